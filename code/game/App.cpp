@@ -1,0 +1,161 @@
+#include "App.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include <X11/Xlib.h>
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_audio.h>
+
+#include "Audio.h"
+#include "Game.h"
+#include "Gameplay.h"
+#include "Graphics.h"
+#include "MainLoop.h"
+#include "Physics.h"
+#include "Ui.h"
+
+namespace {
+
+// Allegro installs no X error handler, and Xlib's default one exits the
+// process from inside Allegro (a driver without OpenGL 4.6 answers the
+// context request with GLXBadFBConfig), which can then hang in Allegro's
+// exit handlers.  This handler only swallows the error: display creation
+// then fails normally.  It stays installed, because tearing down the failed
+// window raises a second error.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+void uninstallSubsystems()
+{
+    al_uninstall_joystick();
+    al_uninstall_audio();
+    al_uninstall_keyboard();
+    al_uninstall_mouse();
+    al_uninstall_system();
+}
+
+void loadTracks(Audio& audio)
+{
+    for (uint32_t t = 0; t < AUDIO_TRACK_COUNT; ++t) {
+        const AudioTrack track = static_cast<AudioTrack>(t);
+        const int32_t index = audio.addTrack(trackData(track), trackSampleCount(track));
+        assert(index == static_cast<int32_t>(t));
+        (void)index;
+    }
+}
+
+ALLEGRO_EVENT_QUEUE* createEventQueue(ALLEGRO_DISPLAY* display, Game& game)
+{
+    ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
+    al_register_event_source(queue, al_get_mouse_event_source());
+    al_register_event_source(queue, al_get_keyboard_event_source());
+    al_register_event_source(queue, al_get_display_event_source(display));
+    if (al_is_joystick_installed() && al_get_num_joysticks() > 0) {
+        al_register_event_source(queue, al_get_joystick_event_source());
+        game.joystick = al_get_joystick(0);
+    }
+    return queue;
+}
+
+} // namespace
+
+bool initAllegro()
+{
+    if (!al_init())
+        return false;
+    if (!al_install_mouse()) {
+        al_uninstall_system();
+        return false;
+    }
+    if (!al_install_keyboard()) {
+        al_uninstall_mouse();
+        al_uninstall_system();
+        return false;
+    }
+    if (!al_install_audio()) {
+        al_uninstall_keyboard();
+        al_uninstall_mouse();
+        al_uninstall_system();
+        return false;
+    }
+    if (!al_install_joystick()) {
+        al_uninstall_audio();
+        al_uninstall_keyboard();
+        al_uninstall_mouse();
+        al_uninstall_system();
+        return false;
+    }
+    return true;
+}
+
+void uninstallAllegro() { uninstallSubsystems(); }
+
+bool initSystems(Systems& systems)
+{
+    systems.nextObjectId = 0;
+    systems.graphics = new Graphics(1024.0f, 768.0f);
+    if (!systems.graphics->init()) {
+        std::printf("Graphics failed to initialize.\n");
+        delete systems.graphics;
+        systems.graphics = nullptr;
+        return false;
+    }
+    systems.physics = createPhysics();
+    if (!systems.physics)
+        return false;
+    systems.audio = Audio::create();
+    if (!systems.audio)
+        return false;
+    if (systems.pendingRemovals.capacity() < PENDING_REMOVALS_CAPACITY)
+        systems.pendingRemovals.reserve(PENDING_REMOVALS_CAPACITY);
+    return true;
+}
+
+int runGame()
+{
+    if (!initAllegro()) {
+        std::printf("Failed to initialize allegro.\n");
+        return 0;
+    }
+
+    al_set_new_display_option(ALLEGRO_OPENGL_MAJOR_VERSION, 4, ALLEGRO_REQUIRE);
+    al_set_new_display_option(ALLEGRO_OPENGL_MINOR_VERSION, 6, ALLEGRO_REQUIRE);
+    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL | ALLEGRO_RESIZABLE | ALLEGRO_OPENGL_3_0 |
+                             ALLEGRO_OPENGL_FORWARD_COMPATIBLE);
+    XSetErrorHandler(ignoreXError);
+    ALLEGRO_DISPLAY* display = al_create_display(1024, 768);
+    if (!display) {
+        std::printf("Failed to create display.\n");
+        uninstallSubsystems();
+        return 0;
+    }
+    al_set_window_title(display, "Brimblefrost!");
+
+    Game game;
+    game.systems = new Systems();
+    if (!initSystems(*game.systems)) {
+        std::printf("Failed to initialize game->\n");
+        al_destroy_display(display);
+        uninstallSubsystems();
+        return 0;
+    }
+    loadTracks(*game.systems->audio);
+    initUi(display, game);
+    ALLEGRO_EVENT_QUEUE* queue = createEventQueue(display, game);
+    setUpLevel(game);
+
+    while (game.state != GameState::QUIT)
+        runFrame(queue, display, game);
+
+    Systems* systems = game.systems;
+    delete systems->graphics;
+    delete systems->physics;
+    delete systems->audio;
+    shutdownUi(game);
+    delete systems;
+    game.systems = nullptr;
+    al_destroy_event_queue(queue);
+    al_destroy_display(display);
+    uninstallSubsystems();
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Music and sound effects through Allegro's audio addon: one voice, one
+// mixer, the seven embedded tracks, owner-less instances (music, one-shots)
+// and instances owned by game objects, which die with their object.
+#include <cstdint>
+#include <vector>
+
+#include "ComponentStore.h"
+#include "ObjectKinds.h"
+
+struct ALLEGRO_MIXER;
+struct ALLEGRO_VOICE;
+struct ALLEGRO_SAMPLE;
+struct ALLEGRO_SAMPLE_INSTANCE;
+
+enum class AudioTrack : uint32_t {
+    THEME = 0,
+    FOOTSTEPS = 1,
+    SIZZLE = 2,
+    THROW = 3,
+    TING = 4,
+    FIRE = 5,
+    HOORAY = 6,
+};
+constexpr uint32_t AUDIO_TRACK_COUNT = 7;
+
+// Stereo pan of a source at playfield x: clamp(x / 10 * 1.75, -1, 1).
+float panForX(float x);
+
+// The embedded PCM of a track: mono, signed 16-bit, 11025 Hz.
+const int16_t* trackData(AudioTrack track);
+uint32_t trackSampleCount(AudioTrack track);
+
+class Audio {
+public:
+    // Voice, mixer and attachment; null (with nothing left behind) on failure.
+    static Audio* create();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // A sample over the caller's PCM (not copied, never freed); returns its
+    // index, or -1 when it cannot be made.
+    int32_t addTrack(const int16_t* data, uint32_t sampleCount);
+    void play(uint32_t track, bool loop, float gain, float pan);
+    void playForObject(ObjectId id, uint32_t track, float gain, bool loop);
+
+    ALLEGRO_MIXER* mixer = nullptr;
+    ALLEGRO_VOICE* voice = nullptr;
+    std::vector<ALLEGRO_SAMPLE*> samples;
+    std::vector<ALLEGRO_SAMPLE_INSTANCE*> oneShots;
+    ComponentStore<ALLEGRO_SAMPLE_INSTANCE*> instances;
+
+private:
+    Audio() = default;
+};

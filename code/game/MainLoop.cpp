@@ -1,0 +1,189 @@
+#include "MainLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <allegro5/allegro.h>
+#include <glm/glm.hpp>
+#include <backends/imgui_impl_allegro5.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "Audio.h"
+#include "Game.h"
+#include "Gameplay.h"
+#include "Graphics.h"
+#include "Physics.h"
+#include "Ui.h"
+
+namespace {
+
+bool throwAimed(const Game& game) { return glm::length(game.aimDir) > 0.5f; }
+
+void onKeyDown(int keycode, Game& game)
+{
+    switch (keycode) {
+    case ALLEGRO_KEY_ESCAPE:
+        switch (game.state) {
+        case GameState::MAIN_MENU: game.state = GameState::QUIT; break;
+        case GameState::PLAYING: game.state = GameState::PAUSED; break;
+        case GameState::PAUSED: game.state = GameState::PLAYING; break;
+        case GameState::WON: game.state = GameState::QUIT; break;
+        case GameState::QUIT: break;
+        }
+        break;
+    case ALLEGRO_KEY_SPACE:
+        if (game.state == GameState::PLAYING) {
+            if (throwAimed(game))
+                throwSnowball(game);
+            else
+                jumpPlayer(game);
+        }
+        break;
+    case ALLEGRO_KEY_LEFT: addAimInput(game, {-1.0f, 0.0f}); break;
+    case ALLEGRO_KEY_RIGHT: addAimInput(game, {1.0f, 0.0f}); break;
+    case ALLEGRO_KEY_UP: addAimInput(game, {0.0f, 1.0f}); break;
+    case ALLEGRO_KEY_DOWN: addAimInput(game, {0.0f, -1.0f}); break;
+    default: break;
+    }
+}
+
+void onKeyUp(int keycode, Game& game)
+{
+    switch (keycode) {
+    case ALLEGRO_KEY_LEFT: addAimInput(game, {1.0f, 0.0f}); break;
+    case ALLEGRO_KEY_RIGHT: addAimInput(game, {-1.0f, 0.0f}); break;
+    case ALLEGRO_KEY_UP: addAimInput(game, {0.0f, -1.0f}); break;
+    case ALLEGRO_KEY_DOWN: addAimInput(game, {0.0f, 1.0f}); break;
+    default: break;
+    }
+}
+
+void onJoystickButton(int button, Game& game)
+{
+    if (game.state != GameState::PLAYING)
+        return;
+    if (button == 5 || button == 9) {
+        if (throwAimed(game))
+            throwSnowball(game);
+    } else {
+        jumpPlayer(game);
+    }
+}
+
+void onResize(const ALLEGRO_EVENT& event, Game& game)
+{
+    al_acknowledge_resize(event.display.source);
+    Graphics* graphics = game.systems->graphics;
+    graphics->resolution = {static_cast<float>(event.display.width), static_cast<float>(event.display.height)};
+    graphics->destroyRenderTargets();
+    graphics->createRenderTargets();
+}
+
+} // namespace
+
+void addAimInput(Game& game, glm::vec2 v)
+{
+    game.aimInput += v;
+    const float length = glm::length(game.aimInput);
+    if (length < 0.1f) {
+        // Opposite keys cancel; this also drops rounding residue.
+        game.aimInput = {0.0f, 0.0f};
+        game.aimDir = {0.0f, 0.0f};
+    } else {
+        game.aimDir = game.aimInput / length;
+    }
+}
+
+glm::vec2 pointUnderMouse(const Graphics& graphics, float mx, float my)
+{
+    const float w = graphics.resolution.x;
+    const float h = graphics.resolution.y;
+    const glm::vec3 d = glm::normalize(glm::vec3(w / 2.0f - mx, my - h / 2.0f, h * graphics.camInvFov));
+    const glm::vec3 r = graphics.camView * d;
+    const float t = -(graphics.camPos.z / r.z);
+    return {graphics.camPos.x + t * r.x, graphics.camPos.y + t * r.y};
+}
+
+void handleEvent(const ALLEGRO_EVENT& event, Game& game)
+{
+    switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN: onKeyDown(event.keyboard.keycode, game); break;
+    case ALLEGRO_EVENT_KEY_UP: onKeyUp(event.keyboard.keycode, game); break;
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN: onJoystickButton(event.joystick.button, game); break;
+    case ALLEGRO_EVENT_MOUSE_AXES:
+        setHelperTarget(game, pointUnderMouse(*game.systems->graphics, static_cast<float>(event.mouse.x),
+                                              static_cast<float>(event.mouse.y)));
+        break;
+    case ALLEGRO_EVENT_DISPLAY_RESIZE: onResize(event, game); break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE: game.state = GameState::QUIT; break;
+    default: break;
+    }
+}
+
+void readHeldInput(Game& game)
+{
+    float move = 0.0f;
+    ALLEGRO_KEYBOARD_STATE keyboard;
+    al_get_keyboard_state(&keyboard);
+    if (al_key_down(&keyboard, ALLEGRO_KEY_D))
+        move = 0.8f;
+    if (al_key_down(&keyboard, ALLEGRO_KEY_A))
+        move = -0.8f;
+    if (game.joystick) {
+        ALLEGRO_JOYSTICK_STATE stick;
+        al_get_joystick_state(game.joystick, &stick);
+        if (std::fabs(stick.stick[0].axis[0]) > 0.2f)
+            move = stick.stick[0].axis[0] * 0.8f;
+        // The second stick replaces the arrow keys' aim in every playing frame.
+        game.aimInput = {0.0f, 0.0f};
+        addAimInput(game, {stick.stick[1].axis[0], -stick.stick[1].axis[1]});
+    }
+    if (move != 0.0f)
+        rollPlayer(game, move);
+}
+
+void processEvents(ALLEGRO_EVENT_QUEUE* queue, Game& game)
+{
+    ALLEGRO_EVENT event;
+    while (al_get_next_event(queue, &event)) {
+        ImGui_ImplAllegro5_ProcessEvent(&event);
+        handleEvent(event, game);
+    }
+    if (game.state == GameState::PLAYING)
+        readHeldInput(game);
+}
+
+void flushRemovals(Systems& systems)
+{
+    std::vector<ObjectId>& ids = systems.pendingRemovals;
+    if (ids.empty())
+        return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (systems.graphics)
+        systems.graphics->removeObjects(ids);
+    if (systems.physics) {
+        systems.physics->removeBodies(ids);
+        systems.physics->removeJoints(ids);
+    }
+    if (systems.audio)
+        systems.audio->instances.removeAll(ids);
+    ids.clear();
+}
+
+void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game)
+{
+    processEvents(queue, game);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    drawUi(display, game);
+    if (game.state == GameState::PLAYING)
+        playFrame(game);
+    Graphics* graphics = game.systems->graphics;
+    graphics->frameCount += 1;
+    graphics->render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    al_flip_display();
+    flushRemovals(*game.systems);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The frame loop's own steps: input events, held input, the removal queue.
+#include <glm/vec2.hpp>
+
+union ALLEGRO_EVENT;
+struct ALLEGRO_EVENT_QUEUE;
+struct ALLEGRO_DISPLAY;
+struct Game;
+struct Systems;
+class Graphics;
+
+// Drains the queue: every event to Dear ImGui, then to handleEvent; then, in
+// the playing state, the held keys and the joystick.
+void processEvents(ALLEGRO_EVENT_QUEUE* queue, Game& game);
+void handleEvent(const ALLEGRO_EVENT& event, Game& game);
+// The A/D keys and the joystick, read once per playing frame.
+void readHeldInput(Game& game);
+
+void addAimInput(Game& game, glm::vec2 v);
+
+// Where the camera ray through window pixel (mx, my) meets the plane z = 0.
+glm::vec2 pointUnderMouse(const Graphics& graphics, float mx, float my);
+
+// Sorts and dedupes the queue, removes the ids from every store, clears it.
+void flushRemovals(Systems& systems);
+
+// Loop body; returns after one frame.
+void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game);
