@@ -45,6 +45,9 @@ public:
     void play(uint32_t track, bool loop, float gain, float pan);
     void playForObject(ObjectId id, uint32_t track, float gain, bool loop);
 
+    // Finished play-once instances in oneShots are reclaimed by the next
+    // play call, so a long session of throws keeps memory flat.  Looping
+    // instances stay until shutdown.
     ALLEGRO_MIXER* mixer = nullptr;
     ALLEGRO_VOICE* voice = nullptr;
     std::vector<ALLEGRO_SAMPLE*> samples;
@@ -52,5 +55,7 @@ public:
     ComponentStore<ALLEGRO_SAMPLE_INSTANCE*> instances;
 
 private:
-    Audio() = default;
+    Audio();
+    ALLEGRO_SAMPLE_INSTANCE* startInstance(uint32_t track, bool loop, float gain, float pan);
+    void reclaimFinishedOneShots();
 };
