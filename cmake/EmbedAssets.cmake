@@ -1,5 +1,6 @@
-# Binary assets (SPIR-V modules, sound clips, font text) are placed into the
-# library with the assembler's .incbin, so large files cost no compile time.
+# Binary assets (sound clips, font text) are placed into the library with the
+# assembler's .incbin, so large files cost no compile time.  Shaders are
+# small and come in as word arrays (compile_shader below).
 #
 # embed_files(<asm-file> <symbol> <file> [<symbol> <file> ...])
 # For each pair, the object gets `<symbol>` (start, 4-byte aligned) and
@@ -25,18 +26,22 @@ function(embed_files asm_file)
   set_source_files_properties(${asm_file} PROPERTIES OBJECT_DEPENDS "${deps}")
 endfunction()
 
-# compile_shader(<out-spv> <source>): GLSL 4.50 to OpenGL SPIR-V.  Debug
-# names stay in the module (the driver's messages read better), the source
-# text does not.  A compile error fails the build with glslang's message.
+# compile_shader(<out-header> <source> <array-name>): GLSL 4.50 to OpenGL
+# SPIR-V (`--target-env opengl` means -G), written as a C header holding
+# `const uint32_t <array-name>[]`, so the words are aligned and their count
+# is known when the table is compiled.  Debug names stay in the module (the
+# driver's messages read better), the source text does not.  Files pulled in
+# with #include are tracked through the depfile.  A compile error fails the
+# build with glslang's message.
 find_program(GLSLANG_VALIDATOR glslangValidator REQUIRED)
-function(compile_shader out_spv source)
+function(compile_shader out_header source array_name)
   get_filename_component(name ${source} NAME)
   add_custom_command(
-    OUTPUT ${out_spv}
+    OUTPUT ${out_header}
     COMMAND ${GLSLANG_VALIDATOR} --target-env opengl -I${CMAKE_SOURCE_DIR}/assets/shaders
-            --depfile ${out_spv}.d -o ${out_spv} ${source}
+            --depfile ${out_header}.d --vn ${array_name} -o ${out_header} ${source}
     MAIN_DEPENDENCY ${source}
-    DEPFILE ${out_spv}.d
+    DEPFILE ${out_header}.d
     COMMENT "Compiling shader ${name}"
     VERBATIM)
 endfunction()

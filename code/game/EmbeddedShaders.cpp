@@ -1,18 +1,15 @@
 #include "EmbeddedShaders.h"
 
-// Symbols from embedded_shaders.S (4-byte aligned, `_end` right after).
-#define SPIRV_SYMBOLS(sym) extern "C" const uint32_t sym[]; extern "C" const uint32_t sym##_end[];
-SPIRV_SYMBOLS(spirv_blur_frag)
-SPIRV_SYMBOLS(spirv_downsample_frag)
-SPIRV_SYMBOLS(spirv_fullscreen_quad_vert)
-SPIRV_SYMBOLS(spirv_output_frag)
-SPIRV_SYMBOLS(spirv_scene_frag)
-#undef SPIRV_SYMBOLS
+// Generated at build time: `const uint32_t spirv_<module>[] = {...};`
+#include "spirv_blur_frag.h"
+#include "spirv_downsample_frag.h"
+#include "spirv_fullscreen_quad_vert.h"
+#include "spirv_output_frag.h"
+#include "spirv_scene_frag.h"
 
 namespace {
-#define SHADER(file, sym, stage) \
-    {file, "main", sym, static_cast<uint32_t>(sym##_end - sym), stage}
-const EmbeddedShader shaderTable[EMBEDDED_SHADER_COUNT] = {
+#define SHADER(file, words, stage) {file, "main", words, sizeof(words) / sizeof(words[0]), stage}
+constexpr EmbeddedShader shaderTable[EMBEDDED_SHADER_COUNT] = {
     SHADER("blur.frag", spirv_blur_frag, 4),
     SHADER("downsample.frag", spirv_downsample_frag, 4),
     SHADER("fullscreen_quad.vert", spirv_fullscreen_quad_vert, 0),

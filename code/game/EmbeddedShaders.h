@@ -1,13 +1,14 @@
 #pragma once
-// The SPIR-V modules compiled into the executable.
+// The SPIR-V modules compiled into the executable (built from assets/shaders
+// when the game is built).  The table is constant data.
 #include <cstdint>
 
 struct EmbeddedShader {
-    const char* name;
-    const char* entryPoint;
-    const uint32_t* code;
-    uint32_t codeWords;
-    uint8_t stage; // SPIR-V execution model: 0 vertex, 4 fragment
+    const char* name;       // the source's file name, e.g. "blur.frag"
+    const char* entryPoint; // "main" for every module
+    const uint32_t* code;   // SPIR-V words, starting with the magic 0x07230203
+    uint32_t codeWords;     // the byte size GL gets is codeWords * 4
+    uint8_t stage;          // SPIR-V execution model: 0 vertex, 4 fragment
 };
 
 enum EmbeddedShaderIndex {

@@ -1,0 +1,36 @@
+#pragma once
+// The renderer's view of OpenGL: Allegro's loader for everything it knows,
+// plus the two SPIR-V entry points of OpenGL 4.6, which it does not know and
+// which are looked up by name.  (Never mix this with <GL/glext.h>.)
+// Allegro declares the GL 2.0+ functions only for "unstable" users.
+#ifndef ALLEGRO_UNSTABLE
+#define ALLEGRO_UNSTABLE
+#endif
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_opengl.h>
+
+#ifndef GL_SHADER_BINARY_FORMAT_SPIR_V
+#define GL_SHADER_BINARY_FORMAT_SPIR_V 0x9551
+#endif
+
+using GlShaderBinaryFn = void(APIENTRY*)(GLsizei count, const GLuint* shaders, GLenum binaryFormat,
+                                         const void* binary, GLsizei length);
+using GlSpecializeShaderFn = void(APIENTRY*)(GLuint shader, const char* entryPoint, GLuint constantCount,
+                                             const GLuint* constantIndices, const GLuint* constantValues);
+
+struct SpirvEntryPoints {
+    GlShaderBinaryFn shaderBinary;
+    GlSpecializeShaderFn specializeShader;
+};
+
+// Looked up on the first call (a GL context must be current), then kept for
+// the whole process.
+const SpirvEntryPoints& spirvEntryPoints();
+
+// A GL error is a programming error: prints "OpenGL Error %u" per pending
+// error, then breaks into the debugger (which ends the process without one).
+void checkGLErrors();
+
+// Forgets errors that were left pending by someone else (Allegro's context
+// set-up leaves one behind in a core context).
+void discardPendingGLErrors();

@@ -1,0 +1,14 @@
+#pragma once
+// GPU programs from the embedded SPIR-V modules.  Handles are GL names; 0
+// means none.
+#include <cstdint>
+
+#include "EmbeddedShaders.h"
+
+// One shader object from one module.  On failure prints the driver's log and
+// yields handle 0.
+bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut);
+
+// Builds the fragment module and links it with the already built (shared)
+// vertex shader, which is left alone.  On failure yields program 0.
+bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t& programOut);
