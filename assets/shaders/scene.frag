@@ -1,5 +1,8 @@
 #version 450
-// Placeholder scene pass: honours the whole interface, draws the sky only.
+#extension GL_GOOGLE_include_directive : require
+// The scene pass: one camera ray per pixel, gathered against the BVH and
+// ray-marched; hits are lit, misses show the night sky.  Writes the colour
+// and the part of it bright enough to bloom.
 layout(location = 0) uniform vec3 in_camPos;
 layout(location = 1) uniform vec3 in_camTarget;
 layout(location = 2) uniform float in_camInvFov;
@@ -24,11 +27,32 @@ layout(std430, binding = 1) readonly buffer SceneBVHBuffer { Node in_bvh[]; };
 layout(location = 0) out vec4 out_color;
 layout(location = 1) out vec4 out_brightColor;
 
+#include "scene/bvh_march.glsl"
+#include "scene/lighting.glsl"
+#include "scene/backgrounds.glsl"
+
 void main()
 {
-    vec2 texel = gl_FragCoord.xy / in_resolution;
-    vec3 color = vec3(0.4, 0.8, 1.0) * (1.0 - texel.y) * 0.25;
+    g_rayHitSceneEntryCount = 0u;
+    g_timeSec = float(in_frameCount) / 60.0;
+
+    vec3 rayDir = RayDir();
+    BVHRayGatherSceneEntries(rayDir, in_camPos);
+    vec2 objDist = RayMarch(rayDir, in_camPos, 100.0);
+
+    vec3 color;
+    if (objDist.x >= 100.0) {
+        color = Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution)
+                + Background_StarryGradient(g_timeSec, gl_FragCoord.xy, in_resolution);
+    } else {
+        vec3 hitPos = in_camPos + rayDir * objDist.x;
+        vec3 viewDir = normalize(in_camPos - hitPos);
+        vec3 hitNormal = ComputeNormal(hitPos);
+        color = ShadeHit(hitPos, hitNormal, viewDir, objDist.y);
+    }
     out_color = vec4(color, 1.0);
+
+    // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
     float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
     out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
 }

@@ -1,0 +1,68 @@
+// The night sky behind everything: a blue gradient with twinkling stars, and
+// layers of falling snow.  Everything is hashed from pixel, cell and time, so
+// the same frame looks the same on every run.
+#ifndef SCENE_BACKGROUNDS_GLSL
+#define SCENE_BACKGROUNDS_GLSL
+
+#include "noise.glsl"
+
+vec3 StarColor(vec2 fragCoord)
+{
+    return vec3(noise(vec3(fragCoord, 53.32)),
+                noise(vec3(fragCoord - vec2(7.65, 3.81), 4.174)),
+                noise(vec3(fragCoord + vec2(2.765, 6.12), 107.876)));
+}
+
+vec3 Background_StarryGradient(float time, vec2 fragCoord, vec2 resolution)
+{
+    vec2 starPos = floor(fragCoord * 0.033333335); // 30-pixel cells
+    float starValue = noise(vec3(starPos, 61.7639));
+    vec2 texel = fragCoord / resolution;
+
+    vec3 color = vec3(0.0);
+    if (starValue > 0.92) {
+        // A sharp four-pointed glint, each star twinkling in its own phase.
+        vec2 starCenter = starPos * 30.0 + vec2(15.0);
+        float t = 0.9 + 0.2 * sin(time + (starValue - 0.92) / 0.08 * 45.0);
+        float brightness = (1.0 - distance(fragCoord, starCenter) / 15.0) * t * t
+                           / (abs(fragCoord.y - starCenter.y) * abs(fragCoord.x - starCenter.x));
+        color = StarColor(fragCoord) * brightness;
+    } else if (noise(vec3(fragCoord, -41.428)) > 0.81) {
+        color = StarColor(fragCoord) * 1.3;
+    }
+
+    float vertGrad = (1.0 - texel.y) * 0.25; // brightest at the bottom
+    color += vec3(0.4, 0.8, 1.0) * vertGrad + noise(vec3(fragCoord * 17.3, 491.03)) * 0.01;
+    return color;
+}
+
+vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
+{
+    float snow = 0.0;
+    for (int k = 0; k < 6; ++k) {
+        float fk = float(k);
+        for (int i = 1; i < 12; ++i) { // layer 0 adds nothing
+            float fi = float(i);
+            float cellSize = 2.0 + fi * 3.0; // deeper layers: more, smaller flakes
+            float downSpeed = 0.3 + (sin(0.4 * time + (fk + 20.0 * fi)) + 1.0) * 0.00008;
+            vec2 uv = fragCoord / resolution.x
+                      + vec2(0.01 * sin(0.6 * (time + 6185.0 * fk) + fi) * 5.0 / fi,
+                             downSpeed * (time + 1352.0 * fk) / fi);
+            vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
+            float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
+                            + 12.0 * fk) - 0.5;
+            float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844
+                            + 12.0 * fk) - 0.5;
+            float randomMagnitude1 = sin(2.5 * time) * 0.7 / cellSize;
+            float randomMagnitude2 = cos(2.5 * time) * 0.7 / cellSize;
+            float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1
+                                         + vec2(y, x) * randomMagnitude2, uv);
+            float omiVal = fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168);
+            if (omiVal < 0.08) // 8 % of the cells hold a flake
+                snow += (x + 1.0) * 0.4 * clamp(1.9 - d * (15.0 + 6.3 * x) * cellSize / 1.4, 0.0, 1.0);
+        }
+    }
+    return vec3(0.95, 0.7, 1.0) * snow; // lavender-white
+}
+
+#endif
