@@ -23,6 +23,9 @@ public:
     Graphics& operator=(const Graphics&) = delete;
 
     // --- scene entries and BVH (no GL) ---
+    // Writes the ten ObjectType -> MeshType values; run by the constructor
+    // (so scene code works without init()) and again by init().
+    void fillMeshTypeTable();
     bool addObject(ObjectId id, ObjectType objectType, const glm::mat4& transform);
     bool updateTransforms(const std::vector<ObjectId>& objectIds, const std::vector<glm::mat4>& transforms);
     void setSubType(ObjectId id, float subType);
@@ -34,12 +37,20 @@ public:
     const SceneEntry* entries() const { return sceneObjects.components.data(); }
     uint32_t entryCount() const { return static_cast<uint32_t>(sceneObjects.size()); }
 
-    // --- GPU side ---
+    // --- GPU side (needs the window's GL context; without init() the
+    // renderer makes no GL call, not even when destroyed) ---
+    // Programs, storage buffers, render targets, noise texture, camera and
+    // the type table.  False when the programs could not all be built.
     bool init();
+    // Targets for the current `resolution`; rebuilt by the shell on resize.
     bool createRenderTargets();
     void destroyRenderTargets();
+    // One frame into the window: scene pass, bloom chain, output pass.
     void render();
     void renderScene();
+    // Pixel size of bloom level `level` (level 0 is the scene target): the
+    // window size halved per level, never below 1 x 1.
+    glm::uvec2 levelSize(uint32_t level) const;
 
     ComponentStore<SceneEntry> sceneObjects;
     uint32_t meshTypeOfObjectType[OBJECT_TYPE_COUNT] = {};

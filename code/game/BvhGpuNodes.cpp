@@ -1,0 +1,31 @@
+// The whole rebuild: entries -> binary tree -> four-wide GPU nodes.  Only
+// the returned node array survives.
+#include <cassert>
+#include <numeric>
+
+#include "Bvh.h"
+#include "Graphics.h"
+
+std::vector<GPUNode> Graphics::buildGpuNodes() const
+{
+    const uint32_t entryCount = this->entryCount();
+    std::vector<uint32_t> indexList(entryCount);
+    std::iota(indexList.begin(), indexList.end(), 0u);
+
+    std::vector<IntGPUNode> intGPUNodes;
+    {
+        const BVHNode<2> root = buildTree(*this, indexList);
+        intGPUNodes.reserve(entryCount * 2);
+        const BVHNode<4> wide = widenTree(root);
+        flattenTree(wide, intGPUNodes);
+    }
+    // An empty scene still gets its root, four empty slots, for the shader.
+    if (entryCount > 0)
+        assert(intGPUNodes.size() < entryCount * 2);
+
+    collapseNode(intGPUNodes, 0);
+    std::vector<GPUNode> gpuNodes;
+    gpuNodes.reserve(intGPUNodes.size());
+    emitGpuNodes(intGPUNodes, 0, gpuNodes);
+    return gpuNodes;
+}
