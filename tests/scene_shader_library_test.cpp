@@ -1,0 +1,201 @@
+// The scene shader's distance-field library and texture noise, evaluated on
+// the GPU through a probe compute shader that includes the same files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlFunctions.h"
+#include "GlTestContext.h"
+#include "RenderResources.h"
+#include "spirv_scene_library_probe_comp.h"
+
+namespace {
+
+enum ProbeFunction { BOX = 0, CONE = 1, MOD_INTERVAL = 2, MOD_POLAR = 3, MIRROR = 4, NOISE = 5 };
+
+struct Vec4 {
+    float x, y, z, w;
+};
+
+struct Probe {
+    Vec4 a;
+    Vec4 b; // b.w = function
+};
+
+using GlMemoryBarrierFn = void(APIENTRY*)(GLbitfield barriers);
+constexpr GLbitfield BUFFER_UPDATE_BARRIER_BIT = 0x00000200;
+
+// Builds the probe program once; null program when GL or the module fails.
+GLuint probeProgram()
+{
+    static GLuint program = [] {
+        const SpirvEntryPoints& spirv = spirvEntryPoints();
+        GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
+        spirv.shaderBinary(1, &shader, GL_SHADER_BINARY_FORMAT_SPIR_V, spirv_scene_library_probe_comp,
+                           static_cast<GLsizei>(sizeof(spirv_scene_library_probe_comp)));
+        spirv.specializeShader(shader, "main", 0, nullptr, nullptr);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+            return GLuint(0);
+        GLuint linked = glCreateProgram();
+        glAttachShader(linked, shader);
+        glLinkProgram(linked);
+        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+        glDeleteShader(shader);
+        return ok ? linked : GLuint(0);
+    }();
+    return program;
+}
+
+GLuint noiseTexture()
+{
+    static GLuint texture = [] {
+        uint32_t made = 0;
+        createNoiseTexture(made);
+        return GLuint(made);
+    }();
+    return texture;
+}
+
+GLuint storageBuffer(const void* data, size_t bytes)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_COPY);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return buffer;
+}
+
+// Runs every probe in one dispatch; one result per probe.
+std::vector<Vec4> runProbes(const std::vector<Probe>& probes)
+{
+    GLuint input = storageBuffer(probes.data(), probes.size() * sizeof(Probe));
+    GLuint output = storageBuffer(nullptr, probes.size() * sizeof(Vec4));
+    glUseProgram(probeProgram());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, input);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, output);
+    glDispatchCompute(static_cast<GLuint>(probes.size()), 1, 1);
+    auto memoryBarrier = reinterpret_cast<GlMemoryBarrierFn>(al_get_opengl_proc_address("glMemoryBarrier"));
+    memoryBarrier(BUFFER_UPDATE_BARRIER_BIT);
+
+    std::vector<Vec4> results(probes.size());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, output);
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(results.size() * sizeof(Vec4)),
+                       results.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteBuffers(1, &input);
+    glDeleteBuffers(1, &output);
+    return results;
+}
+
+class SceneShaderLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gltest::display()) {
+            GTEST_SKIP() << "no OpenGL 4.6 context";
+        }
+        ASSERT_NE(probeProgram(), 0u) << "the probe shader did not build";
+        ASSERT_NE(noiseTexture(), 0u);
+    }
+    void TearDown() override
+    {
+        if (gltest::display()) {
+            EXPECT_TRUE(gltest::takeGLErrors().empty());
+        }
+    }
+};
+
+struct LibraryCase {
+    const char* what;
+    Probe probe;
+    Vec4 expected;
+    int components; // how many result components to compare
+};
+
+const float DEG = 3.14159265f / 180.0f;
+
+const LibraryCase libraryCases[] = {
+    // fBox against fBoxCheap: b = half-extents (1, 2, 3).
+    {"box centre is minus the smallest half-extent", {{0, 0, 0, 0}, {1, 2, 3, BOX}}, {-1, -1, 0, 0}, 2},
+    {"box face is zero", {{1, 0.5f, 0.5f, 0}, {1, 2, 3, BOX}}, {0, 0, 0, 0}, 2},
+    {"outside a corner: exact vs largest axis distance", {{2, 3, 4, 0}, {1, 2, 3, BOX}},
+     {std::sqrt(3.0f), 1, 0, 0}, 2},
+    // fCone radius 1, height 2.
+    {"cone tip", {{0, 2, 0, 0}, {1, 2, 0, CONE}}, {0, 0, 0, 0}, 1},
+    {"cone base centre", {{0, 0, 0, 0}, {1, 2, 0, CONE}}, {0, 0, 0, 0}, 1},
+    {"above the cone tip", {{0, 3, 0, 0}, {1, 2, 0, CONE}}, {1, 0, 0, 0}, 1},
+    // pModInterval1 size 2, cells 0..2: (cell, folded coordinate).
+    {"interval cell 0", {{0.4f, 0, 0, 0}, {2, 0, 2, MOD_INTERVAL}}, {0, 0.4f, 0, 0}, 2},
+    {"interval cell 1", {{2.6f, 0, 0, 0}, {2, 0, 2, MOD_INTERVAL}}, {1, 0.6f, 0, 0}, 2},
+    {"interval last cell extends", {{9, 0, 0, 0}, {2, 0, 2, MOD_INTERVAL}}, {2, 5, 0, 0}, 2},
+    {"interval first cell extends", {{-3, 0, 0, 0}, {2, 0, 2, MOD_INTERVAL}}, {0, -3, 0, 0}, 2},
+    // pModPolar, 6 sectors: 70 degrees is sector 1, folded to 10 degrees.
+    {"polar 70 degrees", {{2 * std::cos(70 * DEG), 2 * std::sin(70 * DEG), 0, 0}, {6, 0, 0, MOD_POLAR}},
+     {1, 2 * std::cos(10 * DEG), 2 * std::sin(10 * DEG), 0}, 3},
+    // (sgn, pMirror side, pReflect side, reflected x) about the plane x = 0.
+    {"zero lies on the positive side", {{0, 1, 0, 0}, {0.5f, 0, 0, MIRROR}}, {1, 1, 1, 0}, 4},
+    {"negative side is mirrored", {{-2, 1, 0, 0}, {0.5f, 0, 0, MIRROR}}, {-1, -1, -1, 2}, 4},
+};
+
+TEST_F(SceneShaderLibrary, FunctionsMatchTheirDefinitions)
+{
+    std::vector<Probe> probes;
+    for (const LibraryCase& c : libraryCases)
+        probes.push_back(c.probe);
+    const std::vector<Vec4> results = runProbes(probes);
+    for (size_t i = 0; i < probes.size(); ++i) {
+        const LibraryCase& c = libraryCases[i];
+        const float got[4] = {results[i].x, results[i].y, results[i].z, results[i].w};
+        const float want[4] = {c.expected.x, c.expected.y, c.expected.z, c.expected.w};
+        for (int k = 0; k < c.components; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-4f) << c.what << ", component " << k;
+    }
+}
+
+// At whole-number x and y the texture is sampled at a texel centre, so the
+// noise is that texel's green byte (z whole) or halfway to its red byte
+// (z + 0.5); z moves the texel by (37, 17), and addressing wraps at 256.
+TEST_F(SceneShaderLibrary, NoiseReadsTheSeededTexture)
+{
+    const std::vector<uint8_t> texels = noiseTexels();
+    auto channel = [&](int x, int y, int byte) {
+        const int wx = ((x % 256) + 256) % 256, wy = ((y % 256) + 256) % 256;
+        return texels[(static_cast<size_t>(wy) * 256 + static_cast<size_t>(wx)) * 2 + byte] / 255.0f;
+    };
+    const int GREEN = 1, RED = 0;
+    struct NoiseCase {
+        float x, y, z;
+        float expected;
+    };
+    const NoiseCase cases[] = {
+        {3, 5, 0, channel(3, 5, GREEN)},
+        {200, 17, 0, channel(200, 17, GREEN)},
+        {3, 5, 2, channel(3 + 74, 5 + 34, GREEN)},
+        {300, 5, 0, channel(44, 5, GREEN)},
+        {-1, -2, 0, channel(255, 254, GREEN)},
+        {3, 5, 1.5f, (channel(40, 22, GREEN) + channel(40, 22, RED)) * 0.5f},
+    };
+    std::vector<Probe> probes;
+    for (const NoiseCase& c : cases)
+        probes.push_back({{c.x, c.y, c.z, 0}, {0, 0, 0, NOISE}});
+
+    const std::vector<Vec4> first = runProbes(probes);
+    const std::vector<Vec4> second = runProbes(probes);
+    for (size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_NEAR(first[i].x, cases[i].expected, 2e-3f) << "noise(" << cases[i].x << ", " << cases[i].y << ", "
+                                                          << cases[i].z << ")";
+        EXPECT_EQ(first[i].x, second[i].x) << "noise differs between evaluations";
+    }
+}
+
+} // namespace

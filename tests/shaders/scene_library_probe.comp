@@ -1,0 +1,51 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Evaluates one library function per invocation for the scene shader tests:
+// probe i reads (function, a, b) and writes four result values.
+layout(local_size_x = 1) in;
+
+layout(binding = 0) uniform sampler2D in_noiseTex;
+#include "scene/sdf_library.glsl"
+#include "scene/noise.glsl"
+
+struct Probe {
+    vec4 a;
+    vec4 b; // b.w selects the function
+};
+layout(std430, binding = 2) readonly buffer Probes { Probe probes[]; };
+layout(std430, binding = 3) writeonly buffer Results { vec4 results[]; };
+
+void main()
+{
+    uint index = gl_GlobalInvocationID.x;
+    Probe probe = probes[index];
+    vec3 p = probe.a.xyz;
+    vec4 b = probe.b;
+    vec4 result = vec4(0.0);
+    switch (int(b.w)) {
+    case 0: result = vec4(fBox(p, b.xyz), fBoxCheap(p, b.xyz), 0.0, 0.0); break;
+    case 1: result = vec4(fCone(p, b.x, b.y), 0.0, 0.0, 0.0); break;
+    case 2: {
+        float x = p.x;
+        float cell = pModInterval1(x, b.x, b.y, b.z);
+        result = vec4(cell, x, 0.0, 0.0);
+        break;
+    }
+    case 3: {
+        vec2 q = p.xy;
+        float sector = pModPolar(q, b.x);
+        result = vec4(sector, q, 0.0);
+        break;
+    }
+    case 4: {
+        float x = p.x;
+        float side = pMirror(x, b.x);
+        vec3 q = p;
+        float reflected = pReflect(q, vec3(1.0, 0.0, 0.0), 0.0);
+        result = vec4(sgn(p.x), side, reflected, q.x);
+        break;
+    }
+    case 5: result = vec4(noise(p), 0.0, 0.0, 0.0); break;
+    }
+    results[index] = result;
+}
