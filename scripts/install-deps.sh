@@ -13,7 +13,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless running: virtual display, window control, software GL, sound to a file
-  xvfb xauth xdotool x11-utils mesa-utils libgl1-mesa-dri libopenal1
+  xvfb xauth xdotool x11-utils x11-apps mesa-utils libgl1-mesa-dri libopenal1
 )
 
 missing=()
