@@ -4,12 +4,15 @@
 // carries body positions to the renderer.
 #include <glm/vec2.hpp>
 
+#include "ObjectKinds.h"
+
 struct Game;
 
 // Builds the fixed level (ids 0 to 19) and starts the theme.
 void setUpLevel(Game& game);
 
 // One playing frame: spawn, physics step, attraction, contacts, sync, count.
+// Does nothing outside the playing state.
 void playFrame(Game& game);
 
 void spawnObjects(Game& game);
@@ -24,3 +27,12 @@ void setHelperTarget(Game& game, glm::vec2 point);
 
 // "Play Again?": clears the moving objects and restarts the clock.
 void startNewGame(Game& game);
+
+// Position checks that syncTransforms runs for listed objects, given the
+// body's current position.
+void checkFireball(Game& game, ObjectId id, float x, float y);
+void checkSnowball(Game& game, ObjectId id, float y);
+void checkSnowflake(Game& game, ObjectId id, float y);
+
+// The snowman's sub-type: snow / snowGoal, kept below 1.
+float snowmanProgress(const Game& game);

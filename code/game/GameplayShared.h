@@ -1,0 +1,42 @@
+#pragma once
+// Small pieces the gameplay files share: matrices of playfield objects
+// (bodies live in the plane z = 0 and turn about z) and pushes on bodies.
+#include <cmath>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include "Physics.h"
+
+inline glm::mat4 translation(float x, float y, float z = 0.0f)
+{
+    glm::mat4 m(1.0f);
+    m[3] = glm::vec4(x, y, z, 1.0f);
+    return m;
+}
+
+// T x R: rotate by angle about z, then move to (x, y, 0).
+inline glm::mat4 bodyMatrix(float x, float y, float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(c, s, 0.0f, 0.0f);
+    m[1] = glm::vec4(-s, c, 0.0f, 0.0f);
+    m[3] = glm::vec4(x, y, 0.0f, 1.0f);
+    return m;
+}
+
+// A linear impulse through the centre of mass; a missing body is skipped.
+inline void pushBody(b2Body* body, glm::vec2 impulse)
+{
+    if (body)
+        body->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
+}
+
+// Where a sound is panned from: the body's x, or the middle without a body.
+inline float bodyX(Physics& physics, ObjectId id)
+{
+    const b2Body* body = physics.body(id);
+    return body ? body->GetPosition().x : 0.0f;
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include <allegro5/allegro_audio.h>
+#include <glm/glm.hpp>
+
+#include "GameplayFixture.h"
+
+namespace {
+
+glm::vec3 worldPosition(Graphics& graphics, ObjectId id)
+{
+    const SceneEntry* entry = graphics.sceneObjects.get(id);
+    if (!entry)
+        return glm::vec3(NAN);
+    glm::mat4 m = entry->inverseTransform;
+    m[3][3] = 1.0f;
+    return glm::vec3(glm::inverse(m)[3]);
+}
+
+float subType(Graphics& graphics, ObjectId id)
+{
+    const float value = graphics.sceneObjects.get(id)->typeValue();
+    return value - std::floor(value);
+}
+
+class Level : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(world.start()); }
+    HeadlessGame world;
+    Game& game = world.game;
+};
+
+TEST_F(Level, FixedObjectsTakeIdsZeroToNineteen)
+{
+    EXPECT_EQ(game.platformsId, 0u);
+    EXPECT_EQ(game.boundsId, 1u);
+    EXPECT_EQ(game.groundId, 2u);
+    for (uint32_t i = 0; i < TREE_COUNT; ++i)
+        EXPECT_EQ(game.treeIds[i], 3u + i);
+    EXPECT_EQ(game.snowmanId, 17u);
+    EXPECT_EQ(game.playerId, 18u);
+    EXPECT_EQ(game.helperId, 19u);
+    EXPECT_EQ(world.systems().nextObjectId, 20u);
+    EXPECT_EQ(game.frameCounter, 1u);
+    EXPECT_EQ(game.state, GameState::MAIN_MENU);
+}
+
+TEST_F(Level, EveryObjectHasItsComponents)
+{
+    Graphics& graphics = world.graphics();
+    // Render objects: everything but the walls, in creation order.
+    const std::vector<ObjectId> drawn = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    EXPECT_EQ(graphics.sceneObjects.idToObj, drawn);
+    EXPECT_EQ(graphics.sceneObjects.get(game.boundsId), nullptr);
+
+    const std::vector<ObjectId> bodies = {game.platformsId, game.boundsId, game.playerId, game.helperId};
+    EXPECT_EQ(world.physics().bodies.idToObj, bodies);
+    EXPECT_EQ(world.physics().joints.idToObj, std::vector<ObjectId>{game.helperId});
+    EXPECT_EQ(world.audio().instances.idToObj, std::vector<ObjectId>{game.playerId});
+
+    const std::pair<ObjectId, MeshType> types[] = {
+        {game.platformsId, MeshType::STATIC_PLATFORMS}, {game.groundId, MeshType::GROUND},
+        {game.treeIds[0], MeshType::TREE},             {game.snowmanId, MeshType::SNOWMAN},
+        {game.playerId, MeshType::PLAYER},             {game.helperId, MeshType::HELPER},
+    };
+    for (const auto& [id, mesh] : types)
+        EXPECT_EQ(static_cast<uint32_t>(graphics.sceneObjects.get(id)->typeValue()), static_cast<uint32_t>(mesh))
+            << "object " << id;
+}
+
+TEST_F(Level, PlacesObjectsWhereTheyBelong)
+{
+    Graphics& graphics = world.graphics();
+    const std::pair<ObjectId, glm::vec3> places[] = {
+        {game.platformsId, {0.0f, 0.0f, 0.0f}}, {game.groundId, {0.0f, -7.9f, 0.0f}},
+        {game.snowmanId, {0.0f, 0.0f, 0.0f}},   {game.playerId, {-8.0f, -6.0f, 0.0f}},
+        {game.helperId, {0.0f, 4.0f, 0.0f}},
+    };
+    for (const auto& [id, place] : places) {
+        const glm::vec3 p = worldPosition(graphics, id);
+        EXPECT_NEAR(glm::length(p - place), 0.0f, 1e-5f) << "object " << id;
+    }
+    // The player's body stands its feet on the floor; the helper floats.
+    EXPECT_FLOAT_EQ(world.body(game.playerId)->GetPosition().y, -8.0f);
+    EXPECT_FLOAT_EQ(world.body(game.helperId)->GetPosition().y, 4.0f);
+}
+
+TEST_F(Level, SeedSixGivesTheKnownDrawsAndTrees)
+{
+    Graphics& graphics = world.graphics();
+    EXPECT_FLOAT_EQ(subType(graphics, game.platformsId), 58.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(subType(graphics, game.groundId), 6673.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(subType(graphics, game.treeIds[0]), 5206.0f / 32768.0f);
+
+    const glm::vec3 first = worldPosition(graphics, game.treeIds[0]);
+    EXPECT_NEAR(first.x, 1.2806f, 1e-3f);
+    EXPECT_NEAR(first.y, -7.5f, 1e-5f);
+    EXPECT_NEAR(first.z, -52.5756f, 1e-3f);
+    const glm::vec3 second = worldPosition(graphics, game.treeIds[1]);
+    EXPECT_NEAR(second.x, -11.1268f, 1e-3f);
+    EXPECT_NEAR(second.z, -27.3704f, 1e-3f);
+    for (ObjectId id : game.treeIds) {
+        const glm::vec3 p = worldPosition(graphics, id);
+        EXPECT_GE(p.z, -55.0f);
+        EXPECT_LE(p.z, -25.0f);
+        EXPECT_LE(std::fabs(p.x), 0.625f * std::fabs(p.z) + 1e-4f);
+    }
+}
+
+TEST_F(Level, TwoRunsGiveTheSameTrees)
+{
+    std::array<glm::vec3, TREE_COUNT> firstRun;
+    for (uint32_t i = 0; i < TREE_COUNT; ++i)
+        firstRun[i] = worldPosition(world.graphics(), game.treeIds[i]);
+    HeadlessGame again;
+    ASSERT_TRUE(again.start());
+    for (uint32_t i = 0; i < TREE_COUNT; ++i)
+        EXPECT_EQ(worldPosition(again.graphics(), again.game.treeIds[i]), firstRun[i]) << "tree " << i;
+}
+
+TEST_F(Level, SnowmanStartsAtFivePercent)
+{
+    EXPECT_NEAR(subType(world.graphics(), game.snowmanId), 0.05f, 1e-6f);
+}
+
+// The first BVH is built before the snowman, player and helper exist, so it
+// covers only the sixteen static entries until the first playing frame.
+TEST_F(Level, FirstSceneDataCoversOnlyTheStaticObjects)
+{
+    const std::vector<GPUNode>& nodes = world.graphics().gpuNodes;
+    ASSERT_FALSE(nodes.empty());
+    uint32_t entries = 0;
+    for (const GPUNode& node : nodes)
+        for (uint32_t slot : node.childOffsets)
+            if (slot & SLOT_ENTRY_BIT) {
+                EXPECT_LT(slot & ~SLOT_ENTRY_BIT, 16u);
+                ++entries;
+            }
+    EXPECT_EQ(entries, 16u);
+}
+
+TEST_F(Level, FootstepsPlayOnceAndTheThemeLoopsQuietly)
+{
+    ALLEGRO_SAMPLE_INSTANCE* footsteps = *world.audio().instances.get(game.playerId);
+    EXPECT_TRUE(al_get_sample_instance_playing(footsteps));
+    EXPECT_EQ(al_get_sample_instance_playmode(footsteps), ALLEGRO_PLAYMODE_ONCE);
+    EXPECT_FLOAT_EQ(al_get_sample_instance_gain(footsteps), 5.0f);
+
+    ASSERT_EQ(world.audio().oneShots.size(), 1u);
+    ALLEGRO_SAMPLE_INSTANCE* theme = world.audio().oneShots[0];
+    EXPECT_EQ(al_get_sample_instance_playmode(theme), ALLEGRO_PLAYMODE_LOOP);
+    EXPECT_FLOAT_EQ(al_get_sample_instance_gain(theme), 0.1f);
+    EXPECT_EQ(al_get_sample_instance_length(theme), trackSampleCount(AudioTrack::THEME));
+}
+
+} // namespace
