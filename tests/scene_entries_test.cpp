@@ -1,0 +1,243 @@
+// The renderer's scene entries: the 256-entry limit, type values and the
+// mesh-type table, the snowflake lift, removal order, sub-types and the
+// entry boxes the BVH is built from.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "Graphics.h"
+#include "InvariantDeath.h"
+#include "Random.h"
+
+namespace {
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+glm::mat4 at(float x, float y, float z = 0.0f) { return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)); }
+
+// A seed whose next draw is r.
+uint32_t seedDrawing(int r)
+{
+    for (uint32_t seed = 0;; ++seed) {
+        randomSeed(seed);
+        if (randomDraw() == r)
+            return seed;
+    }
+}
+
+struct Scene : ::testing::Test {
+    Graphics graphics{1024.0f, 768.0f};
+    void SetUp() override { randomSeed(6); }
+    const SceneEntry& entry(ObjectId id) { return *graphics.sceneObjects.get(id); }
+};
+
+TEST_F(Scene, MeshTypeTableIsFilledWithoutInit)
+{
+    const uint32_t expected[OBJECT_TYPE_COUNT] = {0, 1, 2, 3, 4, 7, 5, 6, 8, 9};
+    for (uint32_t i = 0; i < OBJECT_TYPE_COUNT; ++i)
+        EXPECT_EQ(graphics.meshTypeOfObjectType[i], expected[i]) << "object type " << i;
+}
+
+TEST_F(Scene, FullListRefusesWithoutDrawingOrChangingAnything)
+{
+    for (ObjectId id = 0; id < MAX_SCENE_ENTRIES; ++id)
+        ASSERT_TRUE(graphics.addObject(id, ObjectType::SNOWFLAKE, at(0, 0)));
+    const uint32_t stateBefore = randomState();
+    EXPECT_FALSE(graphics.addObject(MAX_SCENE_ENTRIES, ObjectType::SNOWFLAKE, at(1, 1)));
+    EXPECT_EQ(randomState(), stateBefore) << "a refused add draws nothing";
+    EXPECT_EQ(graphics.entryCount(), MAX_SCENE_ENTRIES);
+    EXPECT_EQ(graphics.sceneObjects.get(MAX_SCENE_ENTRIES), nullptr);
+    EXPECT_EQ(graphics.sceneObjects.objToId.size(), MAX_SCENE_ENTRIES);
+}
+
+TEST_F(Scene, TypeValueIsMeshTypePlusTheDrawnFraction)
+{
+    const struct {
+        ObjectType objectType;
+        float meshType;
+    } cases[] = {
+        {ObjectType::PLAYER, 0.0f},          {ObjectType::SNOWMAN, 4.0f},     {ObjectType::FIREBALL, 7.0f},
+        {ObjectType::STATIC_PLATFORMS, 5.0f}, {ObjectType::SCENE_BOUNDS, 6.0f}, {ObjectType::TREE, 9.0f},
+    };
+    ObjectId id = 0;
+    for (const auto& c : cases) {
+        randomSeed(1000 + id);
+        const int r = randomDraw();
+        randomSeed(1000 + id);
+        ASSERT_TRUE(graphics.addObject(id, c.objectType, at(1, 2)));
+        EXPECT_EQ(entry(id).typeValue(), static_cast<float>(r) / 32768.0f + c.meshType);
+        EXPECT_EQ(std::floor(entry(id).typeValue()), c.meshType);
+        ++id;
+    }
+}
+
+TEST_F(Scene, ExtremeDrawsGiveExactFractions)
+{
+    randomSeed(seedDrawing(0));
+    graphics.addObject(1, ObjectType::FIREBALL, at(0, 0));
+    EXPECT_EQ(entry(1).typeValue(), 7.0f);
+    randomSeed(seedDrawing(32767));
+    graphics.addObject(2, ObjectType::TREE, at(0, 0));
+    EXPECT_EQ(entry(2).typeValue(), 9.0f + 32767.0f / 32768.0f);
+}
+
+TEST_F(Scene, EntryHoldsTheInverseTransform)
+{
+    const glm::mat4 t = glm::rotate(at(3, -2), 0.7f, glm::vec3(0, 0, 1));
+    graphics.addObject(4, ObjectType::SNOWBALL, t);
+    glm::mat4 inverse = entry(4).inverseTransform;
+    inverse[3][3] = 1.0f;
+    const glm::vec4 local = inverse * glm::vec4(3.0f, -2.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(glm::length(glm::vec3(local)), 0.0f, 1e-6f);
+}
+
+TEST_F(Scene, SnowflakeIsLiftedTowardsTheCameraOnUpdate)
+{
+    graphics.addObject(1, ObjectType::SNOWFLAKE, at(2.5f, -4.0f));
+    graphics.addObject(2, ObjectType::SNOWBALL, at(2.5f, -4.0f));
+    EXPECT_EQ(entry(1).inverseTransform[3][2], 0.0f) << "no lift when added";
+    const float typeValue = entry(1).typeValue();
+
+    graphics.updateTransforms({1, 2}, {at(2.5f, -4.0f), at(2.5f, -4.0f)});
+    EXPECT_EQ(entry(1).typeValue(), typeValue);
+    glm::mat4 inverse = entry(1).inverseTransform;
+    inverse[3][3] = 1.0f;
+    const glm::vec4 origin = inverse * glm::vec4(2.5f, -4.0f, 0.3f, 1.0f);
+    EXPECT_NEAR(glm::length(glm::vec3(origin)), 0.0f, 1e-6f);
+
+    glm::vec3 lo, hi;
+    graphics.computeEntryBounds(0, lo, hi);
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+    EXPECT_NEAR(centre.x, 2.5f, 1e-6f);
+    EXPECT_NEAR(centre.y, -4.0f, 1e-6f);
+    EXPECT_NEAR(centre.z, 0.3f, 1e-6f);
+    graphics.computeEntryBounds(1, lo, hi);
+    EXPECT_EQ((lo.z + hi.z) * 0.5f, 0.0f) << "only snowflakes are lifted";
+}
+
+TEST_F(Scene, SnowflakeLiftIsSummedInDouble)
+{
+    // A z where float and double sums round differently.
+    float z = 1.0f;
+    while (static_cast<float>(static_cast<double>(z) + 0.3) == z + 0.3f)
+        z = std::nextafter(z, 2.0f);
+    graphics.addObject(1, ObjectType::SNOWFLAKE, at(0, 0));
+    graphics.updateTransforms({1}, {at(0, 0, z)});
+    EXPECT_EQ(entry(1).inverseTransform[3][2], -static_cast<float>(static_cast<double>(z) + 0.3));
+}
+
+TEST_F(Scene, UpdateSkipsUnknownIdsAndAlwaysRebuildsTheNodes)
+{
+    graphics.addObject(1, ObjectType::HELPER, at(0, 4));
+    graphics.gpuNodes.assign(7, GPUNode{});
+    EXPECT_TRUE(graphics.updateTransforms({}, {}));
+    ASSERT_EQ(graphics.gpuNodes.size(), 1u);
+    EXPECT_EQ(graphics.gpuNodes[0].childOffsets[0], 0x80000000u);
+    EXPECT_TRUE(graphics.updateTransforms({99}, {at(5, 5)}));
+    EXPECT_EQ(graphics.entryCount(), 1u);
+}
+
+TEST_F(Scene, UpdateWithArraysOfDifferentLengthsAsserts)
+{
+    EXPECT_DEATH(graphics.updateTransforms({1, 2}, {at(0, 0)}), "objectIds.size\\(\\) == transforms.size\\(\\)");
+}
+
+TEST_F(Scene, RemovalMovesTheLastEntryIntoTheGap)
+{
+    for (ObjectId id = 100; id < 110; ++id)
+        graphics.addObject(id, ObjectType::SNOWBALL, at(static_cast<float>(id), 0));
+    const SceneEntry last = graphics.entries()[9];
+    graphics.removeObjects({103});
+    ASSERT_EQ(graphics.entryCount(), 9u);
+    EXPECT_EQ(std::memcmp(&graphics.entries()[3], &last, sizeof last), 0);
+    EXPECT_EQ(graphics.sceneObjects.objToId.at(109), 3u);
+    EXPECT_EQ(graphics.sceneObjects.get(103), nullptr);
+}
+
+TEST_F(Scene, SubTypeReplacesTheFraction)
+{
+    graphics.addObject(1, ObjectType::SNOWMAN, glm::mat4(1.0f));
+    graphics.sceneObjects.get(1)->setTypeValue(4.05f);
+    graphics.setSubType(1, 0.5f);
+    EXPECT_EQ(entry(1).typeValue(), 4.5f);
+    graphics.setSubType(1, 0.0f);
+    EXPECT_EQ(entry(1).typeValue(), 4.0f);
+    graphics.setSubType(42, 0.5f); // no entry: nothing happens
+    EXPECT_EQ(graphics.entryCount(), 1u);
+}
+
+TEST_F(Scene, SubTypeOutsideZeroToOneAsserts)
+{
+    graphics.addObject(1, ObjectType::SNOWMAN, glm::mat4(1.0f));
+    for (float subType : {1.0f, -0.25f, std::nanf("")})
+        EXPECT_DEATH(graphics.setSubType(1, subType), "subType >= 0.0f && subType < 1.0f") << subType;
+}
+
+TEST_F(Scene, EntryBoxesFollowTheMeshTable)
+{
+    const struct {
+        ObjectType objectType;
+        glm::vec3 lo, hi;
+    } cases[] = {
+        {ObjectType::PLAYER, {-0.25f, 0.0f, -0.25f}, {0.25f, 1.5f, 0.25f}},
+        {ObjectType::HELPER, {-0.4f, -0.4f, -0.4f}, {0.4f, 0.4f, 0.4f}},
+        {ObjectType::SNOWFLAKE, {-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}},
+        {ObjectType::SNOWBALL, {-0.26f, -0.26f, -0.26f}, {0.26f, 0.26f, 0.26f}},
+        {ObjectType::SNOWMAN, {-2.0f, -9.4f, -9.0f}, {2.0f, -1.4f, -5.0f}},
+        {ObjectType::FIREBALL, {-0.9f, -0.9f, -0.9f}, {0.9f, 0.9f, 0.9f}},
+        {ObjectType::STATIC_PLATFORMS, {-7.0f, -6.1f, -0.1f}, {7.0f, 9.536743e-8f, 0.1f}},
+        {ObjectType::SCENE_BOUNDS, {-10.0f, -8.0f, -0.1f}, {10.0f, 8.0f, 0.1f}},
+        {ObjectType::GROUND, {-100.0f, -1.5f, -100.0f}, {100.0f, 1.5f, 100.0f}},
+        {ObjectType::TREE, {-2.0f, -2.0f, -2.0f}, {2.0f, 5.0f, 2.0f}},
+    };
+    const glm::vec3 position(4.0f, -2.0f, -30.0f);
+    uint32_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.objectType));
+        // Rotation does not change the box.
+        graphics.addObject(index, c.objectType, glm::rotate(at(position.x, position.y, position.z), 1.0f, {0, 0, 1}));
+        glm::vec3 lo, hi;
+        graphics.computeEntryBounds(index, lo, hi);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(lo[a], position[a] + c.lo[a], 1e-5f);
+            EXPECT_NEAR(hi[a], position[a] + c.hi[a], 1e-5f);
+        }
+        ++index;
+    }
+}
+
+TEST_F(Scene, PlatformTopSitsAHairAboveZero)
+{
+    graphics.addObject(0, ObjectType::STATIC_PLATFORMS, glm::mat4(1.0f));
+    glm::vec3 lo, hi;
+    graphics.computeEntryBounds(0, lo, hi);
+    EXPECT_EQ(bitsOf(hi.y), 0x33CCCCCDu);
+    EXPECT_EQ(lo.x, -7.0f);
+}
+
+TEST_F(Scene, UnknownMeshTypesGetAZeroBox)
+{
+    for (float typeValue : {12.3f, 10.0f, -3.5f}) {
+        graphics.sceneObjects.components.clear();
+        graphics.sceneObjects.objToId.clear();
+        graphics.sceneObjects.idToObj.clear();
+        graphics.addObject(0, ObjectType::TREE, at(1, 2, 3));
+        graphics.sceneObjects.get(0)->setTypeValue(typeValue);
+        glm::vec3 lo, hi;
+        graphics.computeEntryBounds(0, lo, hi);
+        EXPECT_EQ(lo, hi) << typeValue;
+        EXPECT_NEAR(lo.x, 1.0f, 1e-6f);
+        EXPECT_NEAR(lo.y, 2.0f, 1e-6f);
+        EXPECT_NEAR(lo.z, 3.0f, 1e-6f);
+    }
+}
+
+} // namespace
