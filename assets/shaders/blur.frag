@@ -3,7 +3,7 @@
 // texels out so that linear filtering blends in the texel beyond.
 layout(location = 10) uniform bool in_horizontal;
 layout(location = 11) uniform vec2 in_resolution;
-layout(binding = 0) uniform sampler2D in_textures;
+layout(location = 0, binding = 0) uniform sampler2D in_textures;
 layout(location = 0) out vec4 out_color;
 
 void main()

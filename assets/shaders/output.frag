@@ -2,7 +2,7 @@
 // The final picture: scene colour plus the five blurred bloom levels, through
 // the fitted ACES filmic curve.  No gamma is applied.
 layout(location = 11) uniform vec2 in_resolution;
-layout(binding = 0) uniform sampler2D in_textures[6];
+layout(location = 0, binding = 0) uniform sampler2D in_textures[6]; // locations 0 to 5
 layout(location = 0) out vec4 out_color;
 
 vec3 Tonemap_ACES(vec3 x)

@@ -47,7 +47,10 @@ public:
     void destroyRenderTargets();
     // One frame into the window: scene pass, bloom chain, output pass.
     void render();
+    // The two halves of render(): the ray-marched scene into the scene
+    // target, then the bloom chain and the output pass into the window.
     void renderScene();
+    void renderPostProcessing();
     // Pixel size of bloom level `level` (level 0 is the scene target): the
     // window size halved per level, never below 1 x 1.
     glm::uvec2 levelSize(uint32_t level) const;

@@ -1,18 +1,234 @@
-// Placeholder until the render pipeline lands: clears the window.
+// The renderer's GPU half: start-up, the frame (scene pass, bloom chain,
+// output pass) and shutdown.
+#include <cmath>
+#include <cstdio>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "EmbeddedShaders.h"
+#include "GlFunctions.h"
 #include "Graphics.h"
+#include "RenderResources.h"
+#include "ShaderPrograms.h"
 
-#include <allegro5/allegro.h>
-#include <allegro5/allegro_opengl.h>
+namespace {
 
-Graphics::Graphics(float width, float height) : resolution(width, height) {}
-Graphics::~Graphics() {}
-bool Graphics::init() { return true; }
-bool Graphics::createRenderTargets() { return true; }
-void Graphics::destroyRenderTargets() {}
-void Graphics::renderScene() {}
+constexpr uint32_t ENTRY_BUFFER_BYTES = 16384; // 256 entries of 64 bytes
+constexpr uint32_t NODE_BUFFER_BYTES = 57344;  // 512 nodes of 112 bytes
+
+// Uniform locations and texture units, as the shaders declare them.
+enum SceneUniform : GLint {
+    SCENE_CAM_POS = 0,
+    SCENE_CAM_TARGET = 1,
+    SCENE_CAM_INV_FOV = 2,
+    SCENE_CAM_VIEW = 3,
+    SCENE_RESOLUTION = 6,
+    SCENE_FRAME_COUNT = 7,
+    SCENE_ENTRY_COUNT = 8,
+};
+constexpr GLint SAMPLER_LOCATION = 0; // the first (or only) sampler of every post-processing pass
+constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
+constexpr GLint BLUR_HORIZONTAL = 10;
+constexpr GLint BLUR_RESOLUTION = 11;
+constexpr GLint OUTPUT_RESOLUTION = 11;
+
+void deleteProgram(uint32_t& program)
+{
+    if (program != 0)
+        glDeleteProgram(program);
+    program = 0;
+}
+
+void deleteBuffer(uint32_t& buffer)
+{
+    if (buffer != 0)
+        glDeleteBuffers(1, &buffer);
+    buffer = 0;
+}
+
+// Binds `buffer` to storage binding `binding` and replaces its first `bytes`.
+void uploadStorage(uint32_t buffer, GLuint binding, const void* data, size_t bytes)
+{
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+// The vertex-less full-screen strip.
+void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+
+void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
+
+} // namespace
+
+// The type table needs no GL, so a renderer without init() (tests, the
+// headless game) can already take objects.
+Graphics::Graphics(float width, float height) : resolution(width, height) { fillMeshTypeTable(); }
+
+// Deletes only what exists, so a renderer whose init() never ran makes no
+// GL call here.
+Graphics::~Graphics()
+{
+    destroyRenderTargets();
+    deleteProgram(sceneProgram);
+    deleteProgram(blurProgram);
+    deleteProgram(downsampleProgram);
+    deleteProgram(outputProgram);
+    deleteBuffer(entryBuffer);
+    deleteBuffer(nodeBuffer);
+    if (noiseTexture != 0)
+        glDeleteTextures(1, &noiseTexture);
+    noiseTexture = 0;
+    if (quadVertexArray != 0)
+        glDeleteVertexArrays(1, &quadVertexArray);
+    quadVertexArray = 0;
+}
+
+bool Graphics::init()
+{
+    // Allegro's context set-up leaves errors behind that are not ours.
+    discardPendingGLErrors();
+
+    const EmbeddedShader* shaders = embeddedShaders();
+    uint32_t vertexShader = 0;
+    if (buildShader(shaders[SHADER_FULLSCREEN_QUAD_VERT], vertexShader)) {
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], sceneProgram);
+        linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
+        linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
+        glDeleteShader(vertexShader);
+    }
+    checkGLErrors();
+    if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0) {
+        std::printf("Failed to find shaders in 'shaders' directory.\n");
+        return false;
+    }
+
+    glGenVertexArrays(1, &quadVertexArray);
+    checkGLErrors();
+
+    entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);
+    nodeBuffer = createStorageBuffer(NODE_BUFFER_BYTES);
+    createRenderTargets();
+    createNoiseTexture(noiseTexture);
+
+    // The camera never moves; with these values the view is the identity.
+    camPos = glm::vec3(0.0f, 0.0f, 39.0f);
+    camTarget = glm::vec3(0.0f, 0.0f, 0.0f);
+    camInvFov = static_cast<float>(1.0 / std::tan(glm::pi<double>() / 8.0));
+    camView = glm::mat3(glm::lookAtRH(camPos, camTarget, glm::vec3(0.0f, 1.0f, 0.0f)));
+
+    fillMeshTypeTable();
+    return true;
+}
+
+void Graphics::renderScene()
+{
+    // The previous frame's viewport may be from before a resize.
+    setViewport(levelSize(0));
+    glUseProgram(sceneProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+
+    glUniform3fv(SCENE_CAM_POS, 1, &camPos.x);
+    glUniform3fv(SCENE_CAM_TARGET, 1, &camTarget.x);
+    glUniform1f(SCENE_CAM_INV_FOV, camInvFov);
+    glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camView[0][0]);
+    const glm::vec2 windowSize(levelSize(0));
+    glUniform2fv(SCENE_RESOLUTION, 1, &windowSize.x);
+    glUniform1ui(SCENE_FRAME_COUNT, frameCount);
+    glUniform1ui(SCENE_ENTRY_COUNT, entryCount());
+
+    // Only the used prefixes are copied.
+    uploadStorage(entryBuffer, 0, entries(), size_t(entryCount()) * sizeof(SceneEntry));
+    uploadStorage(nodeBuffer, 1, gpuNodes.data(), gpuNodes.size() * sizeof(GPUNode));
+    checkGLErrors();
+
+    const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, colourAndBrightness);
+    glBindVertexArray(quadVertexArray);
+    drawFullScreenStrip();
+    glBindVertexArray(0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+}
+
 void Graphics::render()
 {
-    glViewport(0, 0, static_cast<GLsizei>(resolution.x), static_cast<GLsizei>(resolution.y));
-    glClearColor(0.05f, 0.1f, 0.2f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    renderScene();
+    renderPostProcessing();
+}
+
+void Graphics::renderPostProcessing()
+{
+    glBindVertexArray(quadVertexArray);
+
+    // Downsample: level k + 1 is level k reduced by two.
+    for (uint32_t k = 0; k + 1 < BLOOM_LEVELS; ++k) {
+        const glm::uvec2 size = levelSize(k + 1);
+        setViewport(size);
+        glUseProgram(downsampleProgram);
+        glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffers[k + 1]);
+        glBindTexture(GL_TEXTURE_2D, brightTextures[k]);
+        glUniform1i(SAMPLER_LOCATION, 0);
+        glUniform2f(DOWNSAMPLE_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        drawFullScreenStrip();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glUseProgram(0);
+    }
+
+    // Blur: a vertical sweep into the scratch chain, then a horizontal one
+    // back into the brightness chain.
+    glUseProgram(blurProgram);
+    const GLenum firstAttachmentOnly[5] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    for (uint32_t sweep = 0; sweep < 2; ++sweep) {
+        const uint32_t* sources = sweep == 0 ? brightTextures : blurTextures;
+        const uint32_t* targets = sweep == 0 ? blurFramebuffers : brightFramebuffers;
+        for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+            const glm::uvec2 size = levelSize(i);
+            setViewport(size);
+            glBindFramebuffer(GL_FRAMEBUFFER, targets[i]);
+            glBindTexture(GL_TEXTURE_2D, sources[i]);
+            glUniform1i(SAMPLER_LOCATION, 0);
+            glUniform1i(BLUR_HORIZONTAL, static_cast<GLint>(sweep));
+            glUniform2f(BLUR_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
+            glDrawBuffers(5, firstAttachmentOnly);
+            drawFullScreenStrip();
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+
+    // Output: scene colour plus the five blurred levels, tone-mapped.
+    setViewport(levelSize(0));
+    glUseProgram(outputProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture);
+    glUniform1i(SAMPLER_LOCATION, 0);
+    for (uint32_t k = 1; k <= BLOOM_LEVELS; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, brightTextures[k - 1]);
+        glUniform1i(SAMPLER_LOCATION + static_cast<GLint>(k), static_cast<GLint>(k));
+    }
+    const glm::vec2 windowSize(levelSize(0));
+    glUniform2fv(OUTPUT_RESOLUTION, 1, &windowSize.x);
+    drawFullScreenStrip();
+    for (uint32_t k = BLOOM_LEVELS; k >= 1; --k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    checkGLErrors();
 }

@@ -1,0 +1,91 @@
+// Milliseconds per frame of the real renderer on this machine's GL driver,
+// the scene pass and the post-processing passes (bloom chain and output)
+// apart, with the start-up level in the scene.  Needs a display with OpenGL
+// 4.6: run it through scripts/test-env.sh --display.  Each timed pass ends
+// with glFinish, so the time is the driver's work, not just the submission.
+#include <benchmark/benchmark.h>
+
+#include "../tests/GameplayFixture.h"
+#include "../tests/GlTestContext.h"
+#include "Graphics.h"
+
+namespace {
+
+// The start-up level with a started renderer, made once for every case;
+// null when there is no OpenGL 4.6 context.
+Graphics* startupRenderer()
+{
+    static HeadlessGame* headless = nullptr;
+    static Graphics* graphics = [] {
+        if (!gltest::display())
+            return static_cast<Graphics*>(nullptr);
+        headless = new HeadlessGame();
+        if (!headless->start() || !headless->graphics().init())
+            return static_cast<Graphics*>(nullptr);
+        return &headless->graphics();
+    }();
+    return graphics;
+}
+
+// The renderer at the case's size, one whole frame already drawn (the
+// driver compiles its shaders on first use).
+Graphics* rendererAt(benchmark::State& state)
+{
+    Graphics* graphics = startupRenderer();
+    if (!graphics) {
+        state.SkipWithError("no OpenGL 4.6 context or renderer");
+        return nullptr;
+    }
+    graphics->resolution = {static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    graphics->destroyRenderTargets();
+    graphics->createRenderTargets();
+    graphics->frameCount += 1;
+    graphics->render();
+    glFinish();
+    return graphics;
+}
+
+void BM_ScenePass(benchmark::State& state)
+{
+    Graphics* graphics = rendererAt(state);
+    if (!graphics)
+        return;
+    for (auto _ : state) {
+        graphics->frameCount += 1;
+        graphics->renderScene();
+        glFinish();
+    }
+}
+
+void BM_PostProcessing(benchmark::State& state)
+{
+    Graphics* graphics = rendererAt(state);
+    if (!graphics)
+        return;
+    for (auto _ : state) {
+        graphics->renderPostProcessing();
+        glFinish();
+    }
+}
+
+BENCHMARK(BM_ScenePass)
+    ->ArgNames({"width", "height"})
+    ->Args({1024, 768})
+    ->Args({512, 384})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_PostProcessing)
+    ->ArgNames({"width", "height"})
+    ->Args({1024, 768})
+    ->Args({512, 384})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
