@@ -30,7 +30,7 @@ void addCrackles(Buffer& out, Rng& rng, int count)
     for (int c = 0; c < count; ++c) {
         const double at = rng.uniform() * n;
         const bool snap = rng.uniform() < 0.08;
-        const double amplitude = snap ? rng.range(0.7, 1.0) : 0.5 * std::pow(rng.uniform(), 2.5);
+        const double amplitude = snap ? rng.range(0.7, 1.0) : 0.7 * std::pow(rng.uniform(), 2.0);
         const double decay = seconds(snap ? rng.range(0.002, 0.004) : rng.range(0.0003, 0.0012));
         Svf band;
         band.set(snap ? rng.range(900.0, 1800.0) : rng.range(1500.0, 4200.0), snap ? 1.2 : 2.0);
@@ -62,10 +62,10 @@ Buffer makeFire(size_t length)
         // Slow swells (whole cycles per loop) plus a restless flicker.
         const double swell = 0.75 + 0.15 * std::sin(2.0 * PI * 3.0 * phase) + 0.1 * std::sin(2.0 * PI * 7.0 * phase + 2.0);
         const double lick = 0.65 + 0.35 * flicker[i] / flickerPeak;
-        out[i] = swell * (1.6 * roar[i] * lick + 0.35 * flutter[i] * lick * lick) + 0.06 * hiss[i];
+        out[i] = swell * (1.6 * roar[i] * lick + 0.25 * flutter[i] * lick * lick) + 0.04 * hiss[i];
     }
     Rng rng(0xF12E0005ull);
-    addCrackles(out, rng, static_cast<int>(length / RATE * 38.0));
+    addCrackles(out, rng, static_cast<int>(length / RATE * 45.0));
     return out;
 }
 

@@ -20,8 +20,8 @@ Buffer makeSizzle(size_t length)
         hiss.set(2600.0 + 900.0 * std::sin(PI * std::min(1.0, u * 1.6)), 0.9);
         hiss.process(rng.noise());
         flutter.process(rng.noise());
-        const double level = 0.7 + 2.2 * flutter.low;
-        const double envelope = rampIn(t, 0.012) * std::exp(-t / 0.2) * (1.0 - u);
+        const double level = 0.75 + 5.0 * flutter.low;
+        const double envelope = rampIn(t, 0.012) * std::exp(-t / 0.3) * std::sqrt(1.0 - u);
         out[i] = (hiss.high * 0.8 + hiss.band * 0.5) * envelope * std::fmax(0.2, level);
     }
     // Water spitting on the fire.
@@ -34,7 +34,7 @@ Buffer makeSizzle(size_t length)
         Rng popNoise(rng.next());
         addAt(out, seconds(at), static_cast<size_t>(decay * 6.0), false, [&](double i) {
             pop.process(popNoise.noise() * std::exp(-i / decay));
-            return amplitude * pop.band * 2.5;
+            return amplitude * pop.band * 0.9;
         });
     }
     return out;

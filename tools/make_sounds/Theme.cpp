@@ -171,10 +171,12 @@ void addAccompaniment(Buffer& out, double beat)
         const auto bass = struckTone(midiToHz(bassNote), BASS, bar / RATE, 0.3);
         addAt(out, start, lengthOf(bar / RATE, 0.3), true, [=](double i) { return 0.3 * bass(i); });
 
-        // Harp arpeggio in quavers: root, fifth, octave, tenth, octave, fifth.
+        // Harp arpeggio: root, fifth, octave, tenth, octave, fifth in quavers
+        // through the middle phrase, only on the beats elsewhere.
         const int base = 57 + ((chord.root - 57) % 12 + 12) % 12; // A3..G#4
         const int shape[6] = {0, 7, 12, chord.minor ? 15 : 16, 12, 7};
-        for (int q = 0; q < 6; ++q) {
+        const bool busy = b / 8 == 2;
+        for (int q = 0; q < 6; q += busy ? 1 : 2) {
             const int note = base + shape[q];
             const auto harp = struckTone(midiToHz(note), HARP, 0.9, 0.3);
             const double gain = q == 0 ? 0.11 : 0.08;

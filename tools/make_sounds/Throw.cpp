@@ -16,7 +16,7 @@ Buffer makeThrow(size_t length)
     for (size_t i = 0; i < length; ++i) {
         const double u = static_cast<double>(i) / n;
         const double pass = std::sin(PI * std::pow(u, 0.7)); // peaks about a third in
-        air.set(450.0 + 1900.0 * pass * pass, 2.2);
+        air.set(350.0 + 2100.0 * pass * pass, 3.0);
         const double in = rng.noise();
         air.process(in);
         body.process(in);
