@@ -28,17 +28,14 @@ void addCrackles(Buffer& out, Rng& rng, int count)
 {
     const double n = static_cast<double>(out.size());
     for (int c = 0; c < count; ++c) {
-        const double at = rng.uniform() * n;
+        Burst crackle;
+        crackle.start = rng.uniform() * n;
         const bool snap = rng.uniform() < 0.08;
-        const double amplitude = snap ? rng.range(0.7, 1.0) : 0.7 * std::pow(rng.uniform(), 2.0);
-        const double decay = seconds(snap ? rng.range(0.002, 0.004) : rng.range(0.0003, 0.0012));
-        Svf band;
-        band.set(snap ? rng.range(900.0, 1800.0) : rng.range(1500.0, 4200.0), snap ? 1.2 : 2.0);
-        Rng clickNoise(rng.next());
-        addAt(out, at, static_cast<size_t>(decay * 7.0), true, [&](double i) {
-            band.process(clickNoise.noise() * std::exp(-i / decay));
-            return amplitude * band.band;
-        });
+        crackle.amplitude = snap ? rng.range(0.7, 1.0) : 0.7 * std::pow(rng.uniform(), 2.0);
+        crackle.decay = seconds(snap ? rng.range(0.002, 0.004) : rng.range(0.0003, 0.0012));
+        crackle.centreHz = snap ? rng.range(900.0, 1800.0) : rng.range(1500.0, 4200.0);
+        crackle.q = snap ? 1.2 : 2.0;
+        addBurst(out, crackle, rng.next(), true);
     }
 }
 

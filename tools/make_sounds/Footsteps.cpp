@@ -21,16 +21,13 @@ void addCrunch(Buffer& out, Rng& rng, double startSeconds, double lengthSeconds,
         t += -std::log(1.0 - rng.uniform()) / (peakRate * (0.15 + envelope));
         if (rng.uniform() > envelope)
             continue;
-        const double amplitude = level * std::pow(rng.uniform(), 2.2);
-        const double decay = seconds(rng.range(0.0004, 0.0025));
-        Svf band;
-        band.set(rng.range(700.0, 4200.0), rng.range(1.2, 4.0));
-        const size_t len = static_cast<size_t>(decay * 6.0);
-        Rng grainNoise(rng.next());
-        addAt(out, seconds(startSeconds + t), len, false, [&](double i) {
-            band.process(grainNoise.noise() * std::exp(-i / decay));
-            return amplitude * band.band;
-        });
+        Burst grain;
+        grain.start = seconds(startSeconds + t);
+        grain.amplitude = level * std::pow(rng.uniform(), 2.2);
+        grain.decay = seconds(rng.range(0.0004, 0.0025));
+        grain.centreHz = rng.range(700.0, 4200.0);
+        grain.q = rng.range(1.2, 4.0);
+        addBurst(out, grain, rng.next(), false);
     }
     // The packed snow underneath gives a short dull thump.
     Svf low;

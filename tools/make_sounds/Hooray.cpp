@@ -89,15 +89,13 @@ void addClaps(Buffer& out, Rng& rng)
     for (int c = 0; c < 110; ++c) {
         // Applause builds after the shout and thins out.
         const double at = 0.3 + 2.3 * std::pow(rng.uniform(), 1.3);
-        const double amplitude = rng.range(0.35, 1.0) * std::exp(-(at - 0.3) / 1.2);
-        Svf band;
-        band.set(rng.range(900.0, 2200.0), 1.4);
-        const double decay = seconds(rng.range(0.003, 0.007));
-        Rng clapNoise(rng.next());
-        addAt(out, seconds(at), static_cast<size_t>(decay * 6.0), false, [&](double i) {
-            band.process(clapNoise.noise() * std::exp(-i / decay));
-            return 0.12 * amplitude * band.band;
-        });
+        Burst clap;
+        clap.start = seconds(at);
+        clap.amplitude = 0.12 * rng.range(0.35, 1.0) * std::exp(-(at - 0.3) / 1.2);
+        clap.centreHz = rng.range(900.0, 2200.0);
+        clap.q = 1.4;
+        clap.decay = seconds(rng.range(0.003, 0.007));
+        addBurst(out, clap, rng.next(), false);
     }
 }
 

@@ -27,15 +27,13 @@ Buffer makeSizzle(size_t length)
     // Water spitting on the fire.
     for (int p = 0; p < 14; ++p) {
         const double at = std::pow(rng.uniform(), 1.8) * 0.35;
-        const double amplitude = rng.range(0.3, 1.0) * std::exp(-at / 0.25);
-        Svf pop;
-        pop.set(rng.range(1200.0, 3200.0), 2.0);
-        const double decay = seconds(rng.range(0.0006, 0.0018));
-        Rng popNoise(rng.next());
-        addAt(out, seconds(at), static_cast<size_t>(decay * 6.0), false, [&](double i) {
-            pop.process(popNoise.noise() * std::exp(-i / decay));
-            return amplitude * pop.band * 0.9;
-        });
+        Burst pop;
+        pop.start = seconds(at);
+        pop.amplitude = 0.9 * rng.range(0.3, 1.0) * std::exp(-at / 0.25);
+        pop.centreHz = rng.range(1200.0, 3200.0);
+        pop.q = 2.0;
+        pop.decay = seconds(rng.range(0.0006, 0.0018));
+        addBurst(out, pop, rng.next(), false);
     }
     return out;
 }

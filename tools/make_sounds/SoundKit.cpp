@@ -75,6 +75,17 @@ void addAt(Buffer& out, double start, size_t len, bool wrap, const std::function
     }
 }
 
+void addBurst(Buffer& out, const Burst& burst, uint64_t seed, bool wrap)
+{
+    Rng noise(seed);
+    Svf band;
+    band.set(burst.centreHz, burst.q);
+    addAt(out, burst.start, static_cast<size_t>(burst.decay * 7.0), wrap, [&](double i) {
+        band.process(noise.noise() * std::exp(-i / burst.decay));
+        return burst.amplitude * band.band;
+    });
+}
+
 Reverb::Reverb(double feedbackGain, double dampingAmount) : feedback(feedbackGain), damping(dampingAmount)
 {
     for (size_t len : {389u, 404u, 373u, 356u})

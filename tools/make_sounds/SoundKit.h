@@ -56,6 +56,16 @@ Buffer processLooped(const Buffer& in, const std::function<double(double)>& step
 // the end of a loop when `wrap` is set and dropping what falls off otherwise.
 void addAt(Buffer& out, double start, size_t len, bool wrap, const std::function<double(double)>& voice);
 
+// A short burst of decaying noise through a resonant band: a grain of
+// crunching snow, a crackle, a pop, a clap.
+struct Burst {
+    double start;  // samples
+    double amplitude;
+    double centreHz, q;
+    double decay;  // samples
+};
+void addBurst(Buffer& out, const Burst& burst, uint64_t seed, bool wrap);
+
 // A bank of four damped combs and two allpasses (Schroeder), mono.
 class Reverb {
 public:
