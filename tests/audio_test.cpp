@@ -81,12 +81,14 @@ protected:
         EXPECT_GE(index, 0);
         return static_cast<uint32_t>(index);
     }
-    // Waits (bounded) until none of the one-shots is playing.
+    // Waits (bounded) until every play-once one-shot has finished.
     bool waitForOneShotsToFinish()
     {
-        for (int i = 0; i < 400; ++i) {
-            if (std::none_of(audio->oneShots.begin(), audio->oneShots.end(),
-                             [](ALLEGRO_SAMPLE_INSTANCE* s) { return al_get_sample_instance_playing(s); }))
+        const auto stillPlaying = [](ALLEGRO_SAMPLE_INSTANCE* s) {
+            return al_get_sample_instance_playmode(s) == ALLEGRO_PLAYMODE_ONCE && al_get_sample_instance_playing(s);
+        };
+        for (int i = 0; i < 500; ++i) {
+            if (std::none_of(audio->oneShots.begin(), audio->oneShots.end(), stillPlaying))
                 return true;
             std::this_thread::sleep_for(10ms);
         }
@@ -220,7 +222,7 @@ TEST_F(AudioTest, ThousandsOfOneShotsKeepTheLiveCountBounded)
     EXPECT_LT(most, 2500u);
 
     ASSERT_TRUE(audio->oneShots.size() >= 2 && audio->oneShots[0] == music);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(waitForOneShotsToFinish());
     audio->play(track, false, 0.5f, 0.0f);
     ASSERT_EQ(audio->oneShots.size(), 2u) << "only the music and the newest throw remain";
     EXPECT_EQ(audio->oneShots[0], music);
