@@ -15,9 +15,9 @@ uintptr_t align64(uintptr_t x) { return (x + 63) & ~uintptr_t(63); }
 
 // Four floats from p; past the last valid element the lanes are zero, so a
 // partial group never reads beyond the caller's arrays.
-__m128 load4(const float* p, uint32_t remaining)
+inline __attribute__((always_inline)) __m128 load4(const float* p, uint32_t remaining)
 {
-    if (remaining >= 4)
+    if (__builtin_expect(remaining >= 4, 1))
         return _mm_loadu_ps(p);
     alignas(16) float lanes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::memcpy(lanes, p, remaining * sizeof(float));
@@ -52,18 +52,29 @@ Centre broadcastCentre(float x, float y, float z)
     return Centre{{_mm_set1_ps(x), _mm_set1_ps(y), _mm_set1_ps(z)}};
 }
 
-// Signed distance from a point to four boxes starting at position i.  A NaN
-// centre (empty cluster) gives NaN, which never compares smaller.
-__m128 boxDistance4(const BoxSet<3>& boxes, uint32_t i, const Centre& c)
+// The corners of four boxes starting at position i.
+struct BoxGroup {
+    __m128 lo[3];
+    __m128 hi[3];
+
+    BoxGroup(const BoxSet<3>& boxes, uint32_t i)
+    {
+        const uint32_t remaining = boxes.count - i;
+        for (uint32_t a = 0; a < 3; ++a) {
+            lo[a] = load4(boxes.minCorner[a] + i, remaining);
+            hi[a] = load4(boxes.maxCorner[a] + i, remaining);
+        }
+    }
+};
+
+// Signed distance from a point to four boxes.  A NaN centre (empty
+// cluster) gives NaN, which never compares smaller.
+inline __attribute__((always_inline)) __m128 boxDistance4(const BoxGroup& group, const Centre& c)
 {
-    const uint32_t remaining = boxes.count - i;
     const __m128 zero = _mm_setzero_ps();
     __m128 e[3];
-    for (uint32_t a = 0; a < 3; ++a) {
-        const __m128 lo = load4(boxes.minCorner[a] + i, remaining);
-        const __m128 hi = load4(boxes.maxCorner[a] + i, remaining);
-        e[a] = _mm_max_ps(_mm_sub_ps(lo, c.axis[a]), _mm_sub_ps(c.axis[a], hi));
-    }
+    for (uint32_t a = 0; a < 3; ++a)
+        e[a] = _mm_max_ps(_mm_sub_ps(group.lo[a], c.axis[a]), _mm_sub_ps(c.axis[a], group.hi[a]));
     const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(e[0], zero), _mm_cmple_ps(e[1], zero)),
                                      _mm_cmple_ps(e[2], zero));
     const __m128 insideDistance = _mm_max_ps(e[0], _mm_max_ps(e[1], e[2]));
@@ -111,6 +122,15 @@ float rangeSum(const float* values, uint32_t start, uint32_t end)
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
+// Restores the complemented list and checks every position.
+void unmarkPermutation(uint32_t* permute, uint32_t count)
+{
+    for (uint32_t index = 0; index < count; ++index) {
+        permute[index] = ~permute[index];
+        INVARIANT_CHECK(permute[index] < count);
+    }
+}
+
 template <typename T>
 void applyPermutationT(T* values, uint32_t* permute, uint32_t count)
 {
@@ -130,10 +150,47 @@ void applyPermutationT(T* values, uint32_t* permute, uint32_t count)
             j = source;
         }
     }
-    for (uint32_t index = 0; index < count; ++index) {
-        permute[index] = ~permute[index];
-        INVARIANT_CHECK(permute[index] < count);
+    unmarkPermutation(permute, count);
+}
+
+// applyPermutation over several arrays in one walk of the cycles: the same
+// gather as one call per array, without walking the list thirteen times.
+template <uint32_t IntArrays, uint32_t FloatArrays>
+void applyPermutationToAll(uint32_t* const (&ints)[IntArrays], float* const (&floats)[FloatArrays],
+                           uint32_t* permute, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (permute[i] >= count)
+            continue;
+        if (permute[i] == i) {
+            permute[i] = ~i; // stays in place: nothing to move
+            continue;
+        }
+        uint32_t firstInts[IntArrays];
+        float firstFloats[FloatArrays];
+        for (uint32_t a = 0; a < IntArrays; ++a)
+            firstInts[a] = ints[a][i];
+        for (uint32_t a = 0; a < FloatArrays; ++a)
+            firstFloats[a] = floats[a][i];
+        uint32_t j = i;
+        for (;;) {
+            const uint32_t source = permute[j];
+            permute[j] = ~source;
+            if (source == i) {
+                for (uint32_t a = 0; a < IntArrays; ++a)
+                    ints[a][j] = firstInts[a];
+                for (uint32_t a = 0; a < FloatArrays; ++a)
+                    floats[a][j] = firstFloats[a];
+                break;
+            }
+            for (uint32_t a = 0; a < IntArrays; ++a)
+                ints[a][j] = ints[a][source];
+            for (uint32_t a = 0; a < FloatArrays; ++a)
+                floats[a][j] = floats[a][source];
+            j = source;
+        }
     }
+    unmarkPermutation(permute, count);
 }
 
 } // namespace
@@ -176,7 +233,7 @@ void BoxPartitionDriver_SSE2::seedClusters(const BoxSet<3>& boxes, const Cluster
     const Centre first = boxCentre(boxes, 0);
     for (uint32_t i = 0; i < boxes.count; i += 4) {
         _mm_store_si128(reinterpret_cast<__m128i*>(assignment.cluster + i), _mm_setzero_si128());
-        _mm_store_ps(assignment.bestDistance + i, boxDistance4(boxes, i, first));
+        _mm_store_ps(assignment.bestDistance + i, boxDistance4(BoxGroup(boxes, i), first));
     }
 
     for (uint32_t c = 1; c < clusters.count; ++c) {
@@ -196,7 +253,7 @@ void BoxPartitionDriver_SSE2::seedClusters(const BoxSet<3>& boxes, const Cluster
         for (uint32_t i = 0; i < boxes.count; i += 4) {
             __m128i* clusterLanes = reinterpret_cast<__m128i*>(assignment.cluster + i);
             const __m128 best = _mm_load_ps(assignment.bestDistance + i);
-            const __m128 d = boxDistance4(boxes, i, centre);
+            const __m128 d = boxDistance4(BoxGroup(boxes, i), centre);
             // A tie goes to the newer centre.
             const __m128 closer = _mm_and_ps(_mm_cmple_ps(d, best), laneMask(boxes.count - i));
             _mm_store_si128(clusterLanes, selectInt(closer, clusterIndex, _mm_load_si128(clusterLanes)));
@@ -214,9 +271,10 @@ bool BoxPartitionDriver_SSE2::assignBoxes(const BoxSet<3>& boxes, const ClusterS
         const __m128 lanes = laneMask(boxes.count - i);
         __m128 best = _mm_load_ps(assignment.bestDistance + i);
         __m128i cluster = _mm_load_si128(clusterLanes);
+        const BoxGroup group(boxes, i);
         for (uint32_t c = 0; c < clusters.count; ++c) {
             const Centre centre = broadcastCentre(clusters.centre[0][c], clusters.centre[1][c], clusters.centre[2][c]);
-            const __m128 d = boxDistance4(boxes, i, centre);
+            const __m128 d = boxDistance4(group, centre);
             const __m128 closer = _mm_and_ps(_mm_cmplt_ps(d, best), lanes);
             best = select(closer, d, best);
             cluster = selectInt(closer, _mm_set1_epi32(static_cast<int>(c)), cluster);
@@ -275,6 +333,7 @@ void groupByCluster(const BoxSet<3>& boxes, uint32_t clusterCount, const BoxAssi
         positions[i] = i;
 
     uint32_t front = 0;
+    bool reordered = false;
     for (uint32_t c = 0; c + 1 < clusterCount; ++c) {
         uint32_t back = count;
         for (;;) {
@@ -290,21 +349,22 @@ void groupByCluster(const BoxSet<3>& boxes, uint32_t clusterCount, const BoxAssi
             const uint32_t swapped = positions[front];
             positions[front] = positions[back];
             positions[back] = swapped;
+            reordered = true;
             ++front;
         }
         clusterEnds[c] = front;
     }
     clusterEnds[clusterCount - 1] = count;
 
-    applyPermutation(assignment.cluster, positions, count);
-    applyPermutation(assignment.bestDistance, positions, count);
-    applyPermutation(permute, positions, count);
-    applyPermutation(boxes.weight, positions, count);
-    for (uint32_t a = 0; a < 3; ++a) {
-        applyPermutation(boxes.minCorner[a], positions, count);
-        applyPermutation(boxes.maxCorner[a], positions, count);
-        applyPermutation(boxes.weightedCentre[a], positions, count);
-    }
+    // Already grouped: the gather would change nothing.
+    if (!reordered)
+        return;
+    uint32_t* const ints[] = {assignment.cluster, permute};
+    float* const floats[] = {assignment.bestDistance, boxes.weight,       boxes.minCorner[0],
+                             boxes.maxCorner[0],      boxes.weightedCentre[0], boxes.minCorner[1],
+                             boxes.maxCorner[1],      boxes.weightedCentre[1], boxes.minCorner[2],
+                             boxes.maxCorner[2],      boxes.weightedCentre[2]};
+    applyPermutationToAll(ints, floats, positions, count);
 }
 
 bool partitionBoxes(uint32_t k, float* const minCorner[3], float* const maxCorner[3], uint32_t boxCount,
