@@ -117,6 +117,30 @@ TEST_F(Menus, SetUpLoadsTwoFontsAndWritesNoFiles)
     }
 }
 
+// Each text fits its window (or button) at the loaded sizes, so no face
+// change can clip the timer or the win line unnoticed.
+TEST_F(Menus, TextsFitTheirWindows)
+{
+    const float padding = 2.0f * ImGui::GetStyle().WindowPadding.x;
+    struct Case {
+        ImFont* Game::*font;
+        const char* text;
+        float room;
+    };
+    const Case cases[] = {
+        {&Game::titleFont, "Brimblefrost!", 1000.0f - padding},
+        {&Game::menuFont, "00:00.000", 200.0f - padding},
+        {&Game::menuFont, "You built the snowman in only", 700.0f - padding},
+        {&Game::menuFont, "00:00.000!", 700.0f - padding},
+        {&Game::menuFont, "Play Again?", 280.0f - 2.0f * ImGui::GetStyle().FramePadding.x},
+        {&Game::menuFont, "Resume", 280.0f - 2.0f * ImGui::GetStyle().FramePadding.x},
+    };
+    for (const Case& c : cases) {
+        ImFont* font = game.*c.font;
+        EXPECT_LE(font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, c.text).x, c.room) << c.text;
+    }
+}
+
 TEST_F(Menus, WindowsFollowTheDisplaySize)
 {
     struct Case {

@@ -34,26 +34,25 @@ void centredText(float windowWidth, float textWidth)
     ImGui::SetCursorPosX((windowWidth - textWidth) / 2.0f);
 }
 
-struct MenuChoice {
-    bool first;
-    bool second;
-};
-
-// A centred menu of two big red buttons, one above the other. Both buttons
-// are submitted every frame, whichever was pressed.
-MenuChoice drawMenu(const char* name, const char* firstLabel, const char* secondLabel, float width, float height)
+// A centred menu of two big red buttons, one above the other: the first
+// runs `onFirst`, the second is always "Exit". Both buttons are submitted
+// every frame, whichever was pressed.
+void drawMenu(Game& game, const char* name, const char* firstLabel, void (*onFirst)(Game&), float width,
+              float height)
 {
     beginFixedWindow(name, ImVec2(width / 2.0f - 150.0f, height / 2.0f - 150.0f), MENU_SIZE, MENU_WINDOW_FLAGS);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.8f, 0.1f, 0.1f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1.0f, 0.1f, 0.1f, 0.7f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.1f, 0.6f, 0.1f, 0.7f));
-    MenuChoice choice;
-    choice.first = ImGui::Button(firstLabel, BUTTON_SIZE);
-    choice.second = ImGui::Button(secondLabel, BUTTON_SIZE);
+    if (ImGui::Button(firstLabel, BUTTON_SIZE))
+        onFirst(game);
+    if (ImGui::Button("Exit", BUTTON_SIZE))
+        game.state = GameState::QUIT;
     ImGui::PopStyleColor(3);
     ImGui::End();
-    return choice;
 }
+
+void play(Game& game) { game.state = GameState::PLAYING; }
 
 void drawMainMenu(Game& game, float width, float height)
 {
@@ -68,11 +67,7 @@ void drawMainMenu(Game& game, float width, float height)
     ImGui::PopFont();
 
     ImGui::PushFont(game.menuFont);
-    const MenuChoice choice = drawMenu("Main Menu", "Play!", "Exit", width, height);
-    if (choice.first)
-        game.state = GameState::PLAYING;
-    if (choice.second)
-        game.state = GameState::QUIT;
+    drawMenu(game, "Main Menu", "Play!", play, width, height);
     ImGui::PopFont();
 }
 
@@ -88,11 +83,7 @@ void drawTimer(Game& game, const TimerValue& time, float width)
 void drawPauseMenu(Game& game, float width, float height)
 {
     ImGui::PushFont(game.menuFont);
-    const MenuChoice choice = drawMenu("Pause Menu", "Resume", "Exit", width, height);
-    if (choice.first)
-        game.state = GameState::PLAYING;
-    if (choice.second)
-        game.state = GameState::QUIT;
+    drawMenu(game, "Pause Menu", "Resume", play, width, height);
     ImGui::PopFont();
 }
 
@@ -111,11 +102,7 @@ void drawWinMenu(Game& game, const TimerValue& time, float width, float height)
     ImGui::Text("%02u:%02u.%03u!", time.minutes, time.seconds, time.milliseconds);
     ImGui::End();
 
-    const MenuChoice choice = drawMenu("Win Menu", "Play Again?", "Exit", width, height);
-    if (choice.first)
-        startNewGame(game);
-    if (choice.second)
-        game.state = GameState::QUIT;
+    drawMenu(game, "Win Menu", "Play Again?", startNewGame, width, height);
     ImGui::PopFont();
 }
 
