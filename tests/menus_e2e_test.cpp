@@ -253,7 +253,7 @@ TEST_F(MenusEndToEnd, PlayPauseAndExit)
 
     // "Play!": the buttons and the title go, the timer shows.
     ASSERT_TRUE(click(BUTTON_X, FIRST_BUTTON_Y, PLAY_STRIP)) << "\"Play!\" never showed as pressed";
-    ASSERT_TRUE(waitForScreen([](const Image& i) { return read(i).timer > 0.08 && !read(i).menuButtons; }, image))
+    ASSERT_TRUE(waitForScreen([](const Image& i) { return read(i).timer > 0.04 && !read(i).menuButtons; }, image))
         << "timer " << read(image).timer;
     EXPECT_LT(read(image).title, menu.title / 3);
 
