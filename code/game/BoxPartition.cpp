@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "InvariantCheck.h"
 
@@ -122,75 +123,35 @@ float rangeSum(const float* values, uint32_t start, uint32_t end)
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-// Restores the complemented list and checks every position.
-void unmarkPermutation(uint32_t* permute, uint32_t count)
-{
-    for (uint32_t index = 0; index < count; ++index) {
-        permute[index] = ~permute[index];
-        INVARIANT_CHECK(permute[index] < count);
-    }
-}
-
-template <typename T>
-void applyPermutationT(T* values, uint32_t* permute, uint32_t count)
+// The in-place gather, new[i] = old[permute[i]], applied to every given
+// array in one walk of the cycles.  Visited list elements are marked by
+// their complement and restored afterwards.
+template <typename... T>
+void gatherInPlace(uint32_t* permute, uint32_t count, T*... arrays)
 {
     for (uint32_t i = 0; i < count; ++i) {
         if (permute[i] >= count)
-            continue; // already visited: marked by its complement
-        const T first = values[i];
-        uint32_t j = i;
-        for (;;) {
-            const uint32_t source = permute[j];
-            permute[j] = ~source;
-            if (source == i) {
-                values[j] = first;
-                break;
-            }
-            values[j] = values[source];
-            j = source;
-        }
-    }
-    unmarkPermutation(permute, count);
-}
-
-// applyPermutation over several arrays in one walk of the cycles: the same
-// gather as one call per array, without walking the list thirteen times.
-template <uint32_t IntArrays, uint32_t FloatArrays>
-void applyPermutationToAll(uint32_t* const (&ints)[IntArrays], float* const (&floats)[FloatArrays],
-                           uint32_t* permute, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        if (permute[i] >= count)
-            continue;
+            continue; // already visited
         if (permute[i] == i) {
             permute[i] = ~i; // stays in place: nothing to move
             continue;
         }
-        uint32_t firstInts[IntArrays];
-        float firstFloats[FloatArrays];
-        for (uint32_t a = 0; a < IntArrays; ++a)
-            firstInts[a] = ints[a][i];
-        for (uint32_t a = 0; a < FloatArrays; ++a)
-            firstFloats[a] = floats[a][i];
+        const std::tuple<T...> first(arrays[i]...);
         uint32_t j = i;
         for (;;) {
             const uint32_t source = permute[j];
             permute[j] = ~source;
-            if (source == i) {
-                for (uint32_t a = 0; a < IntArrays; ++a)
-                    ints[a][j] = firstInts[a];
-                for (uint32_t a = 0; a < FloatArrays; ++a)
-                    floats[a][j] = firstFloats[a];
+            if (source == i)
                 break;
-            }
-            for (uint32_t a = 0; a < IntArrays; ++a)
-                ints[a][j] = ints[a][source];
-            for (uint32_t a = 0; a < FloatArrays; ++a)
-                floats[a][j] = floats[a][source];
+            ((arrays[j] = arrays[source]), ...);
             j = source;
         }
+        std::apply([&](const T&... values) { ((arrays[j] = values), ...); }, first);
     }
-    unmarkPermutation(permute, count);
+    for (uint32_t index = 0; index < count; ++index) {
+        permute[index] = ~permute[index];
+        INVARIANT_CHECK(permute[index] < count);
+    }
 }
 
 } // namespace
@@ -316,12 +277,12 @@ uint32_t partitionWorkSize(uint32_t boxCount)
 
 void applyPermutation(uint32_t* values, uint32_t* permute, uint32_t count)
 {
-    applyPermutationT(values, permute, count);
+    gatherInPlace(permute, count, values);
 }
 
 void applyPermutation(float* values, uint32_t* permute, uint32_t count)
 {
-    applyPermutationT(values, permute, count);
+    gatherInPlace(permute, count, values);
 }
 
 void groupByCluster(const BoxSet<3>& boxes, uint32_t clusterCount, const BoxAssignment& assignment,
@@ -359,12 +320,10 @@ void groupByCluster(const BoxSet<3>& boxes, uint32_t clusterCount, const BoxAssi
     // Already grouped: the gather would change nothing.
     if (!reordered)
         return;
-    uint32_t* const ints[] = {assignment.cluster, permute};
-    float* const floats[] = {assignment.bestDistance, boxes.weight,       boxes.minCorner[0],
-                             boxes.maxCorner[0],      boxes.weightedCentre[0], boxes.minCorner[1],
-                             boxes.maxCorner[1],      boxes.weightedCentre[1], boxes.minCorner[2],
-                             boxes.maxCorner[2],      boxes.weightedCentre[2]};
-    applyPermutationToAll(ints, floats, positions, count);
+    gatherInPlace(positions, count, assignment.cluster, assignment.bestDistance, permute, boxes.weight,
+                  boxes.minCorner[0], boxes.maxCorner[0], boxes.weightedCentre[0], boxes.minCorner[1],
+                  boxes.maxCorner[1], boxes.weightedCentre[1], boxes.minCorner[2], boxes.maxCorner[2],
+                  boxes.weightedCentre[2]);
 }
 
 bool partitionBoxes(uint32_t k, float* const minCorner[3], float* const maxCorner[3], uint32_t boxCount,
