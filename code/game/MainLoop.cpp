@@ -145,8 +145,18 @@ void readHeldInput(Game& game)
 
 void processEvents(ALLEGRO_EVENT_QUEUE* queue, Game& game)
 {
+    // Dear ImGui sees only each mouse button's state at the start of a frame,
+    // so a press and its release in one frame would be a lost click: such a
+    // release waits in the queue for the next frame.
+    unsigned pressedThisFrame = 0;
+    const auto buttonBit = [](const ALLEGRO_EVENT& e) { return e.mouse.button < 32 ? 1u << e.mouse.button : 0u; };
     ALLEGRO_EVENT event;
-    while (al_get_next_event(queue, &event)) {
+    while (al_peek_next_event(queue, &event)) {
+        if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_UP && (pressedThisFrame & buttonBit(event)))
+            break;
+        al_drop_next_event(queue);
+        if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN)
+            pressedThisFrame |= buttonBit(event);
         ImGui_ImplAllegro5_ProcessEvent(&event);
         handleEvent(event, game);
     }
