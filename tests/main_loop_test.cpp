@@ -186,8 +186,7 @@ TEST_F(MainLoopFixture, FlushRemovalsDropsABodyAndTheJointItTookAlong)
 {
     Physics& physics = *systems.physics;
     b2Body* body = physics.createHelperBody(0.0f, 4.0f);
-    if (!body)
-        GTEST_SKIP() << "physics not built yet";
+    ASSERT_NE(body, nullptr);
     physics.registerBody(19, body);
     ASSERT_TRUE(physics.createMouseJoint(19));
     systems.queueRemoval(19);
