@@ -13,6 +13,11 @@
 
 #include "Audio.h"
 
+// Allegro's OpenAL driver never frees the record of the thread it starts
+// for each voice (200 bytes per voice): not ours to fix, so LeakSanitizer
+// is told to let it pass.
+extern "C" const char* __lsan_default_suppressions() { return "leak:al_create_thread\n"; }
+
 namespace {
 
 using namespace std::chrono_literals;
