@@ -114,6 +114,41 @@ double Reverb::process(double in)
     return out;
 }
 
+Buffer limitLooped(const Buffer& in, double thresholdDb, double lookSeconds, double releaseSeconds)
+{
+    const size_t n = in.size();
+    const long look = static_cast<long>(seconds(lookSeconds));
+    const double threshold = peakOf(in) * std::pow(10.0, -thresholdDb / 20.0);
+    const auto at = [&](long i) { return ((i % long(n)) + long(n)) % long(n); };
+
+    // The gain each sample needs so that no sample within `look` of it
+    // exceeds the threshold...
+    Buffer needed(n);
+    for (long i = 0; i < long(n); ++i) {
+        double loudest = 0.0;
+        for (long j = i - look; j <= i + look; ++j)
+            loudest = std::max(loudest, std::fabs(in[at(j)]));
+        needed[i] = loudest > threshold ? threshold / loudest : 1.0;
+    }
+    // ...recovering slowly after a peak...
+    const double release = std::exp(-1.0 / seconds(releaseSeconds));
+    double gain = 1.0;
+    const Buffer held = processLooped(needed, [&](double g) {
+        gain = std::min(g, 1.0 - (1.0 - gain) * release);
+        return gain;
+    });
+    // ...and averaged over the look-ahead window, which keeps it under what
+    // every sample needs while turning its steps into ramps.
+    Buffer out(n);
+    for (long i = 0; i < long(n); ++i) {
+        double sum = 0.0;
+        for (long j = i - look; j <= i + look; ++j)
+            sum += held[at(j)];
+        out[i] = in[i] * sum / double(2 * look + 1);
+    }
+    return out;
+}
+
 void removeDc(Buffer& b)
 {
     double mean = 0.0;

@@ -82,6 +82,12 @@ private:
     double feedback, damping;
 };
 
+// Brings a loop's loudest moments down to `thresholdDb` below its peak, so
+// the whole loop can sit louder: a look-ahead limiter whose gain eases down
+// over `lookSeconds` before a peak and recovers over `releaseSeconds`,
+// worked around the loop so the seam stays clean.
+Buffer limitLooped(const Buffer& in, double thresholdDb, double lookSeconds, double releaseSeconds);
+
 void removeDc(Buffer& b);
 double peakOf(const Buffer& b);
 void scaleToPeak(Buffer& b, double peak);

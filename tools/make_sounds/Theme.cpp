@@ -245,7 +245,7 @@ Buffer makeTheme(size_t length)
     for (size_t i = 0; i < length; ++i)
         mix[i] = dry[i] + 0.45 * wet[i];
     addWind(mix);
-    return mix;
+    return limitLooped(mix, 4.0, 0.005, 0.6);
 }
 
 } // namespace sounds
