@@ -159,7 +159,7 @@ TEST_F(SceneFixture, TwoPairsFillTheRootsFourSlots)
 void collectLeaves(const BVHNode<2>& node, std::vector<std::vector<uint32_t>>& leaves)
 {
     if (node.isLeaf) {
-        leaves.emplace_back(node.entries.get(), node.entries.get() + node.count);
+        leaves.emplace_back(node.entries, node.entries + node.count);
         return;
     }
     for (uint32_t s = 0; s < node.count; ++s)

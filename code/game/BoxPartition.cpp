@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <cstring>
 #include <tuple>
 
 #include "InvariantCheck.h"
@@ -20,9 +19,14 @@ inline __attribute__((always_inline)) __m128 load4(const float* p, uint32_t rema
 {
     if (__builtin_expect(remaining >= 4, 1))
         return _mm_loadu_ps(p);
-    alignas(16) float lanes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::memcpy(lanes, p, remaining * sizeof(float));
-    return _mm_load_ps(lanes);
+    switch (remaining) {
+    case 3:
+        return _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+    case 2:
+        return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f);
+    default:
+        return _mm_set_ss(p[0]);
+    }
 }
 
 // All-ones in the lanes that hold a real box.
@@ -55,16 +59,17 @@ Centre broadcastCentre(float x, float y, float z)
 
 // The corners of four boxes starting at position i.
 struct BoxGroup {
-    __m128 lo[3];
-    __m128 hi[3];
+    __m128 loX, loY, loZ, hiX, hiY, hiZ;
 
-    BoxGroup(const BoxSet<3>& boxes, uint32_t i)
+    inline __attribute__((always_inline)) BoxGroup(const BoxSet<3>& boxes, uint32_t i)
     {
         const uint32_t remaining = boxes.count - i;
-        for (uint32_t a = 0; a < 3; ++a) {
-            lo[a] = load4(boxes.minCorner[a] + i, remaining);
-            hi[a] = load4(boxes.maxCorner[a] + i, remaining);
-        }
+        loX = load4(boxes.minCorner[0] + i, remaining);
+        loY = load4(boxes.minCorner[1] + i, remaining);
+        loZ = load4(boxes.minCorner[2] + i, remaining);
+        hiX = load4(boxes.maxCorner[0] + i, remaining);
+        hiY = load4(boxes.maxCorner[1] + i, remaining);
+        hiZ = load4(boxes.maxCorner[2] + i, remaining);
     }
 };
 
@@ -73,16 +78,16 @@ struct BoxGroup {
 inline __attribute__((always_inline)) __m128 boxDistance4(const BoxGroup& group, const Centre& c)
 {
     const __m128 zero = _mm_setzero_ps();
-    __m128 e[3];
-    for (uint32_t a = 0; a < 3; ++a)
-        e[a] = _mm_max_ps(_mm_sub_ps(group.lo[a], c.axis[a]), _mm_sub_ps(c.axis[a], group.hi[a]));
-    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(e[0], zero), _mm_cmple_ps(e[1], zero)),
-                                     _mm_cmple_ps(e[2], zero));
-    const __m128 insideDistance = _mm_max_ps(e[0], _mm_max_ps(e[1], e[2]));
+    const __m128 ex = _mm_max_ps(_mm_sub_ps(group.loX, c.axis[0]), _mm_sub_ps(c.axis[0], group.hiX));
+    const __m128 ey = _mm_max_ps(_mm_sub_ps(group.loY, c.axis[1]), _mm_sub_ps(c.axis[1], group.hiY));
+    const __m128 ez = _mm_max_ps(_mm_sub_ps(group.loZ, c.axis[2]), _mm_sub_ps(c.axis[2], group.hiZ));
+    const __m128 inside =
+        _mm_and_ps(_mm_and_ps(_mm_cmple_ps(ex, zero), _mm_cmple_ps(ey, zero)), _mm_cmple_ps(ez, zero));
+    const __m128 insideDistance = _mm_max_ps(ex, _mm_max_ps(ey, ez));
     // max(0, e) keeps a NaN (SSE max returns its second operand then).
-    const __m128 ox = _mm_max_ps(zero, e[0]);
-    const __m128 oy = _mm_max_ps(zero, e[1]);
-    const __m128 oz = _mm_max_ps(zero, e[2]);
+    const __m128 ox = _mm_max_ps(zero, ex);
+    const __m128 oy = _mm_max_ps(zero, ey);
+    const __m128 oz = _mm_max_ps(zero, ez);
     const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)), _mm_mul_ps(oz, oz));
     return select(inside, insideDistance, _mm_sqrt_ps(sum));
 }

@@ -18,15 +18,16 @@ class Graphics;
 // Box component order of a slot box: the GPUNode order.
 enum BoxAxis : uint32_t { BOX_MIN_X, BOX_MIN_Y, BOX_MIN_Z, BOX_MAX_X, BOX_MAX_Y, BOX_MAX_Z, BOX_COMPONENTS };
 
-// A tree node with K slots.  A leaf's slots hold entry indices, an internal
-// node's slots hold its children.  A fresh node is all zero.
+// A tree node with K slots.  A leaf's slots hold entry indices (kept in the
+// node itself, which saves an allocation per leaf), an internal node's slots
+// hold its children, which it owns.  A fresh node is all zero.
 template <uint32_t K>
 struct BVHNode {
     float box[BOX_COMPONENTS][K] = {};
     bool isLeaf = false;
     uint8_t count = 0;
     std::unique_ptr<BVHNode[]> children;
-    std::unique_ptr<uint32_t[]> entries;
+    uint32_t entries[K] = {};
 };
 
 // One node of the flattened tree.  Slot references: 0 empty, odd

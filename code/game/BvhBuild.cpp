@@ -38,7 +38,6 @@ void makeLeaf(BVHNode<2>& node, const uint32_t** entryPointers, float* const cor
 {
     node.isLeaf = true;
     node.count = static_cast<uint8_t>(count);
-    node.entries = std::make_unique<uint32_t[]>(2);
     for (uint32_t i = 0; i < count; ++i) {
         node.entries[i] = *entryPointers[i];
         for (uint32_t c = 0; c < BOX_COMPONENTS; ++c)

@@ -2,23 +2,32 @@
 // collapse children into their parents where the slots fit, emit.
 #include "Bvh.h"
 
-BVHNode<4> widenTree(const BVHNode<2>& node)
+namespace {
+
+// Widens in place, so children are written where they live.
+void widenInto(const BVHNode<2>& node, BVHNode<4>& wide)
 {
-    BVHNode<4> wide;
     wide.count = node.count;
     wide.isLeaf = node.isLeaf;
     if (node.isLeaf) {
-        wide.entries = std::make_unique<uint32_t[]>(4);
         for (uint32_t s = 0; s < node.count; ++s)
             wide.entries[s] = node.entries[s];
     } else {
         wide.children = std::make_unique<BVHNode<4>[]>(4);
         for (uint32_t s = 0; s < node.count; ++s)
-            wide.children[s] = widenTree(node.children[s]);
+            widenInto(node.children[s], wide.children[s]);
     }
     for (uint32_t c = 0; c < BOX_COMPONENTS; ++c)
         for (uint32_t s = 0; s < node.count; ++s)
             wide.box[c][s] = node.box[c][s];
+}
+
+} // namespace
+
+BVHNode<4> widenTree(const BVHNode<2>& node)
+{
+    BVHNode<4> wide;
+    widenInto(node, wide);
     return wide;
 }
 
