@@ -211,6 +211,8 @@ TEST_F(RenderPipeline, InitBuildsEveryProgramAndResource)
     EXPECT_NE(graphics->quadVertexArray, 0u);
     EXPECT_EQ(bufferSize(graphics->entryBuffer), 16384);
     EXPECT_EQ(bufferSize(graphics->nodeBuffer), 57344);
+    // Before any BVH is uploaded, node 0 is an empty root, not garbage.
+    EXPECT_EQ(readBuffer(graphics->nodeBuffer, sizeof(GPUNode)), std::vector<uint8_t>(sizeof(GPUNode), 0));
     EXPECT_EQ(textureSize(graphics->noiseTexture), glm::uvec2(256, 256));
     EXPECT_EQ(textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
 
