@@ -26,7 +26,7 @@ struct Clip {
 // footsteps at 5.0, the ting at 1.5, everything else at 1.0 or less.
 const Clip clips[] = {
     {"theme", 713018, makeTheme, true, 0.89},        // x0.1 -> 0.09, under the effects
-    {"footsteps", 11239, makeFootsteps, false, 0.085}, // x5.0 -> 0.43
+    {"footsteps", 11239, makeFootsteps, false, 0.1}, // x5.0 -> 0.5
     {"sizzle", 6741, makeSizzle, false, 0.5},
     {"throw", 1306, makeThrow, false, 0.5},
     {"ting", 1815, makeTing, false, 0.3},            // x1.5 -> 0.45
