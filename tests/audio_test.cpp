@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <allegro5/allegro.h>
@@ -86,18 +87,20 @@ protected:
         EXPECT_GE(index, 0);
         return static_cast<uint32_t>(index);
     }
-    // Waits (bounded) until every play-once one-shot has finished.
+    // Waits (bounded: the mixer runs in Allegro's own thread) for a condition.
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            std::this_thread::sleep_for(10ms);
+        return done();
+    }
     bool waitForOneShotsToFinish()
     {
-        const auto stillPlaying = [](ALLEGRO_SAMPLE_INSTANCE* s) {
-            return al_get_sample_instance_playmode(s) == ALLEGRO_PLAYMODE_ONCE && al_get_sample_instance_playing(s);
-        };
-        for (int i = 0; i < 500; ++i) {
-            if (std::none_of(audio->oneShots.begin(), audio->oneShots.end(), stillPlaying))
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return waitFor([&] {
+            return std::none_of(audio->oneShots.begin(), audio->oneShots.end(), [](ALLEGRO_SAMPLE_INSTANCE* s) {
+                return al_get_sample_instance_playmode(s) == ALLEGRO_PLAYMODE_ONCE && al_get_sample_instance_playing(s);
+            });
+        });
     }
     void failAllocationsIn(const char* function)
     {
@@ -201,9 +204,10 @@ TEST_F(AudioTest, LoopingInstancesKeepPlayingWhileOneShotsEnd)
     audio->playForObject(1, track, 1.0f, true);
     audio->playForObject(2, track, 1.0f, false);
     audio->play(track, true, 1.0f, 0.0f);
-    std::this_thread::sleep_for(300ms); // many times the blip's 6 ms
+    ALLEGRO_SAMPLE_INSTANCE* once = *audio->instances.get(2);
+    ASSERT_TRUE(waitFor([&] { return !al_get_sample_instance_playing(once); }));
+    std::this_thread::sleep_for(100ms); // many more passes of the 6 ms blip
     EXPECT_TRUE(al_get_sample_instance_playing(*audio->instances.get(1)));
-    EXPECT_FALSE(al_get_sample_instance_playing(*audio->instances.get(2)));
     EXPECT_TRUE(al_get_sample_instance_playing(audio->oneShots[0]));
 }
 
