@@ -36,7 +36,7 @@ void main()
     g_rayHitSceneEntryCount = 0u;
     g_timeSec = float(in_frameCount) / 60.0;
 
-    vec3 rayDir = RayDir();
+    vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
     vec2 objDist = RayMarch(rayDir, in_camPos, 100.0);
 

@@ -17,12 +17,31 @@ uint g_rayHitSceneEntries[MAX_RAY_ENTRIES];
 uint g_rayHitSceneEntryCount;
 float g_timeSec;
 
-// The camera never rolls: in_camView turns camera directions into world ones.
-vec3 RayDir()
+// Which of the gathered slots hold snowflakes, fireballs and snowmen, the
+// costly shapes.  The software renderer runs every line of a loop body for
+// all the pixels of a block, whatever the branches say, so the scene
+// distance gives these shapes loops of their own: a ray without them pays for
+// one masked pass, not one per gathered entry.
+uint g_rayHitFlakeSlots[MAX_RAY_ENTRIES];
+uint g_rayHitFlakeCount;
+uint g_rayHitFireSlots[MAX_RAY_ENTRIES];
+uint g_rayHitFireCount;
+uint g_rayHitSnowmanSlots[MAX_RAY_ENTRIES];
+uint g_rayHitSnowmanCount;
+
+#define MESH_SNOWFLAKE 2u
+#define MESH_SNOWMAN 4u
+#define MESH_FIREBALL 7u
+
+
+// Pixel centres around the window centre, at a focal distance of the window
+// height over tan(fov / 2).  in_camView's columns are the camera's side, up
+// and back axes; its back axis is minus camDir, the direction to the target.
+vec3 RayDir(vec3 camDir)
 {
     vec2 pixel = gl_FragCoord.xy - 0.5 * in_resolution;
     float z = in_resolution.y * in_camInvFov;
-    return normalize(in_camView * vec3(pixel.x, pixel.y, -z));
+    return normalize(in_camView[0] * pixel.x + in_camView[1] * pixel.y + camDir * z);
 }
 
 // Collects, in walk order, the entries whose boxes the ray's line crosses at
@@ -31,6 +50,9 @@ vec3 RayDir()
 void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
 {
     g_rayHitSceneEntryCount = 0u;
+    g_rayHitFlakeCount = 0u;
+    g_rayHitFireCount = 0u;
+    g_rayHitSnowmanCount = 0u;
     if (in_sceneEntryCount == 0u)
         return; // no entries: whatever the node buffer holds is stale
     vec3 invDir = 1.0 / rayDir;
@@ -62,8 +84,17 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
             if (childOffset == 0u || !intersectsChild[childIndex])
                 continue;
             if ((childOffset & 0x80000000u) != 0u) {
-                if (g_rayHitSceneEntryCount < MAX_RAY_ENTRIES)
-                    g_rayHitSceneEntries[g_rayHitSceneEntryCount++] = childOffset & 0x7FFFFFFFu;
+                if (g_rayHitSceneEntryCount < MAX_RAY_ENTRIES) {
+                    uint entryIndex = childOffset & 0x7FFFFFFFu;
+                    uint type = uint(in_entries[entryIndex][3].w);
+                    if (type == MESH_SNOWFLAKE)
+                        g_rayHitFlakeSlots[g_rayHitFlakeCount++] = g_rayHitSceneEntryCount;
+                    else if (type == MESH_FIREBALL)
+                        g_rayHitFireSlots[g_rayHitFireCount++] = g_rayHitSceneEntryCount;
+                    else if (type == MESH_SNOWMAN)
+                        g_rayHitSnowmanSlots[g_rayHitSnowmanCount++] = g_rayHitSceneEntryCount;
+                    g_rayHitSceneEntries[g_rayHitSceneEntryCount++] = entryIndex;
+                }
             } else if (stackSize < MAX_NODE_STACK) {
                 nodeStack[stackSize++] = childOffset;
             }
@@ -71,51 +102,99 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
     }
 }
 
-vec2 SceneEntryShape(uint type, vec3 objPos, float typeFrac)
+// An entry's object-space position, mesh type and sub-type.  The last
+// matrix element carries the type value: mesh type + sub-type.
+vec3 SceneEntryPos(uint entryIndex, vec3 pos, out uint type, out float typeFrac)
+{
+    mat4 invTransform = in_entries[entryIndex];
+    float typeVal = invTransform[3].w;
+    typeFrac = fract(typeVal);
+    type = uint(typeVal);
+    invTransform[3].w = 1.0;
+    return (invTransform * vec4(pos, 1.0)).xyz;
+}
+
+// Every shape but the costly ones.
+vec2 SceneEntryCommonShape(uint type, vec3 objPos, float typeFrac)
 {
     switch (type) {
     case 0u: return Mesh_Player(objPos);
     case 1u: return Mesh_Helper(objPos);
-    case 2u: return Mesh_Snowflake(objPos, typeFrac);
     case 3u: return Mesh_Snowball(objPos);
-    case 4u: return Mesh_Snowman(objPos, typeFrac);
     case 5u: return Mesh_StaticPlatforms(objPos);
     case 6u: return Mesh_SceneBounds(objPos);
-    case 7u: return Mesh_Fireball(objPos, typeFrac, g_timeSec);
     case 8u: return StaticScene_Ground(objPos);
     case 9u: return StaticScene_Tree(objPos, typeFrac);
     default: return vec2(uintBitsToFloat(0x7F800000u), 0.0);
     }
 }
 
-// (distance, material) over the gathered entries; on a tie the earlier entry
-// stays.  Entries hold no scale, so object-space distances are world ones.
+#ifdef SCENE_MARCH_EVERY_ENTRY
+
 vec2 RayMarch_SceneFunc(vec3 pos)
 {
     vec2 dist = vec2(uintBitsToFloat(0x7F800000u), 0.0);
-#ifdef SCENE_MARCH_EVERY_ENTRY
-    uint count = in_sceneEntryCount;
-#else
-    uint count = g_rayHitSceneEntryCount;
-#endif
-    for (uint i = 0u; i < count; ++i) {
-#ifdef SCENE_MARCH_EVERY_ENTRY
-        mat4 invTransform = in_entries[i];
-#else
-        mat4 invTransform = in_entries[g_rayHitSceneEntries[i]];
-#endif
-        // The last matrix element carries the type value: mesh type + sub-type.
-        float typeVal = invTransform[3].w;
-        float typeFrac = fract(typeVal);
-        uint type = uint(typeVal);
-        invTransform[3].w = 1.0;
-        vec3 objPos = (invTransform * vec4(pos, 1.0)).xyz;
-        vec2 shape = SceneEntryShape(type, objPos, typeFrac);
+    for (uint i = 0u; i < in_sceneEntryCount; ++i) {
+        uint type;
+        float typeFrac;
+        vec3 objPos = SceneEntryPos(i, pos, type, typeFrac);
+        vec2 shape = SceneEntryCommonShape(type, objPos, typeFrac);
+        if (type == MESH_SNOWFLAKE)
+            shape = Mesh_Snowflake(objPos, typeFrac);
+        else if (type == MESH_FIREBALL)
+            shape = Mesh_Fireball(objPos, typeFrac, g_timeSec);
+        else if (type == MESH_SNOWMAN)
+            shape = Mesh_Snowman(objPos, typeFrac);
         if (shape.x < dist.x)
             dist = shape;
     }
     return dist;
 }
+
+#else
+
+// Keeps the shape of `slot` if it is nearer, or as near and gathered earlier.
+void KeepNearest(vec2 shape, uint slot, inout vec2 dist, inout uint distSlot)
+{
+    if (shape.x < dist.x || (shape.x == dist.x && slot < distSlot)) {
+        dist = shape;
+        distSlot = slot;
+    }
+}
+
+// (distance, material) over the gathered entries, as if they were taken in
+// gathering order with strictly smaller distances replacing: on a tie the
+// earlier slot stays.  Entries hold no scale, so object-space distances are
+// world ones.
+vec2 RayMarch_SceneFunc(vec3 pos)
+{
+    vec2 dist = vec2(uintBitsToFloat(0x7F800000u), 0.0);
+    uint distSlot = MAX_RAY_ENTRIES;
+    uint type;
+    float typeFrac;
+    for (uint slot = 0u; slot < g_rayHitSceneEntryCount; ++slot) {
+        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
+        KeepNearest(SceneEntryCommonShape(type, objPos, typeFrac), slot, dist, distSlot);
+    }
+    for (uint k = 0u; k < g_rayHitFlakeCount; ++k) {
+        uint slot = g_rayHitFlakeSlots[k];
+        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
+        KeepNearest(Mesh_Snowflake(objPos, typeFrac), slot, dist, distSlot);
+    }
+    for (uint k = 0u; k < g_rayHitFireCount; ++k) {
+        uint slot = g_rayHitFireSlots[k];
+        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
+        KeepNearest(Mesh_Fireball(objPos, typeFrac, g_timeSec), slot, dist, distSlot);
+    }
+    for (uint k = 0u; k < g_rayHitSnowmanCount; ++k) {
+        uint slot = g_rayHitSnowmanSlots[k];
+        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
+        KeepNearest(Mesh_Snowman(objPos, typeFrac), slot, dist, distSlot);
+    }
+    return dist;
+}
+
+#endif
 
 // Over-relaxed sphere tracing (Keinert et al.): steps of 1.4 times the
 // distance, back to plain steps for good once a step overshoots.
@@ -125,12 +204,16 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
     float sceneFuncSign = sgn(originDist); // marching from inside flips the sign
     float stepMult = 1.4;
     float t = originDist;
-    float material = 0.0;
     float prevRadius = abs(originDist);
     float stepLength = 0.0;
+    // The material is the one at the last position that was not an
+    // overstep.  The loop only remembers where that was and looks the
+    // material up once at the end: the software renderer pays for every
+    // line of a loop body, and materials (the ground's noise) are not cheap.
+    float materialT = t;
+    bool materialSeen = false;
     for (int stepIndex = 0; stepIndex < 96; ++stepIndex) {
-        vec2 sceneRet = RayMarch_SceneFunc(rayOrigin + rayDir * t);
-        float signedRadius = sceneFuncSign * sceneRet.x;
+        float signedRadius = sceneFuncSign * RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
         float radius = abs(signedRadius);
         bool overstep = stepMult > 1.0 && radius + prevRadius < stepLength;
         if (overstep) {
@@ -138,7 +221,8 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
             stepMult = 1.0;
         } else {
             float sphereError = radius / t;
-            material = sceneRet.y;
+            materialT = t;
+            materialSeen = true;
             if (sphereError < pixelRadius || t >= farPlane)
                 break;
             stepLength = signedRadius * stepMult;
@@ -146,6 +230,7 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
         prevRadius = radius;
         t += stepLength;
     }
+    float material = materialSeen ? RayMarch_SceneFunc(rayOrigin + rayDir * materialT).y : 0.0;
     return vec2(t, material);
 }
 

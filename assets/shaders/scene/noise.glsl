@@ -78,13 +78,14 @@ float Turbulence(vec3 position, float minFreq, float maxFreq, float qWidth)
 {
     float value = 0.0;
     float cutoff = clamp(0.5 / qWidth, 0.0, maxFreq);
-    float fOut = minFreq;
-    for (int octave = 0; octave < 2; ++octave) {
-        fOut *= 2.0;
-        value += abs(snoise(position * fOut)) / fOut;
-    }
+    float fOut = minFreq * 2.0;
+    value += abs(snoise(position * fOut)) / fOut;
+    fOut *= 2.0;
+    float lastOctave = abs(snoise(position * fOut)) / fOut;
+    value += lastOctave;
+    // The faded octave has the last one's frequency, so it is the same value.
     float fade = clamp(2.0 * (cutoff - fOut) / cutoff, 0.0, 1.0);
-    value += fade * abs(snoise(position * fOut)) / fOut;
+    value += fade * lastOctave;
     return 1.0 - value;
 }
 
