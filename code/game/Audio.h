@@ -42,16 +42,20 @@ public:
     // A sample over the caller's PCM (not copied, never freed); returns its
     // index, or -1 when it cannot be made.
     int32_t addTrack(const int16_t* data, uint32_t sampleCount);
+    // Starts an instance that Audio owns (music, one-shot effects).  A track
+    // out of range, or an instance Allegro cannot make, changes nothing.
     void play(uint32_t track, bool loop, float gain, float pan);
+    // Starts an instance owned by object `id`, centred; it goes with the object.
     void playForObject(ObjectId id, uint32_t track, float gain, bool loop);
 
-    // Finished play-once instances in oneShots are reclaimed by the next
-    // play call, so a long session of throws keeps memory flat.  Looping
-    // instances stay until shutdown.
     ALLEGRO_MIXER* mixer = nullptr;
     ALLEGRO_VOICE* voice = nullptr;
-    std::vector<ALLEGRO_SAMPLE*> samples;
+    std::vector<ALLEGRO_SAMPLE*> samples; // indexed by track
+    // Instances started by play, in start order.  Finished play-once ones are
+    // reclaimed by the next play, so thousands of throws keep memory flat;
+    // looping ones stay until shutdown.
     std::vector<ALLEGRO_SAMPLE_INSTANCE*> oneShots;
+    // Removal stops the object's instance, detaches and destroys it.
     ComponentStore<ALLEGRO_SAMPLE_INSTANCE*> instances;
 
 private:
