@@ -106,26 +106,35 @@ void storeCentre(const ClusterSet<3>& clusters, uint32_t c, const BoxSet<3>& box
         clusters.centre[a][c] = boxes.weightedCentre[a][position] / w;
 }
 
-// Sum over [start, end): four interleaved partial sums for longer ranges,
-// a plain running sum for short ones.
-float rangeSum(const float* values, uint32_t start, uint32_t end)
+// Sums over [start, end) of the weights (sums[0]) and the weighted centres
+// (sums[1 + axis]), each array on its own: four interleaved partial sums for
+// longer ranges, a plain running sum for short ones.
+void rangeSums(const BoxSet<3>& boxes, uint32_t start, uint32_t end, float sums[4])
 {
-    const uint32_t n = end - start;
-    if (n <= 3) {
-        float sum = 0.0f;
-        for (uint32_t i = start; i < end; ++i)
-            sum += values[i];
-        return sum;
+    const float* const arrays[4] = {boxes.weight, boxes.weightedCentre[0], boxes.weightedCentre[1],
+                                    boxes.weightedCentre[2]};
+    if (end - start <= 3) {
+        for (uint32_t a = 0; a < 4; ++a) {
+            float sum = 0.0f;
+            for (uint32_t i = start; i < end; ++i)
+                sum += arrays[a][i];
+            sums[a] = sum;
+        }
+        return;
     }
-    __m128 acc = _mm_setzero_ps();
+    __m128 acc[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     uint32_t i = start;
     for (; i + 4 <= end; i += 4)
-        acc = _mm_add_ps(acc, _mm_loadu_ps(values + i));
+        for (uint32_t a = 0; a < 4; ++a)
+            acc[a] = _mm_add_ps(acc[a], _mm_loadu_ps(arrays[a] + i));
     if (i < end)
-        acc = _mm_add_ps(acc, load4(values + i, end - i));
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, acc);
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        for (uint32_t a = 0; a < 4; ++a)
+            acc[a] = _mm_add_ps(acc[a], load4(arrays[a] + i, end - i));
+    for (uint32_t a = 0; a < 4; ++a) {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, acc[a]);
+        sums[a] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
 }
 
 // The in-place gather, new[i] = old[permute[i]], applied to every given
@@ -258,10 +267,12 @@ void BoxPartitionDriver_SSE2::updateCentres(const BoxSet<3>& boxes, const uint32
     uint32_t start = 0;
     for (uint32_t c = 0; c < clusters.count; ++c) {
         const uint32_t end = clusterEnds[c];
+        float sums[4];
+        rangeSums(boxes, start, end, sums);
         // An empty range gives 0 * (1 / 0), a NaN centre that takes no boxes.
-        const float inverseWeight = 1.0f / rangeSum(boxes.weight, start, end);
+        const float inverseWeight = 1.0f / sums[0];
         for (uint32_t a = 0; a < 3; ++a)
-            clusters.centre[a][c] = rangeSum(boxes.weightedCentre[a], start, end) * inverseWeight;
+            clusters.centre[a][c] = sums[1 + a] * inverseWeight;
         start = end;
     }
 }
