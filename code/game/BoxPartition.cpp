@@ -122,14 +122,21 @@ void rangeSums(const BoxSet<3>& boxes, uint32_t start, uint32_t end, float sums[
         }
         return;
     }
-    __m128 acc[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    __m128 w = _mm_setzero_ps(), x = _mm_setzero_ps(), y = _mm_setzero_ps(), z = _mm_setzero_ps();
     uint32_t i = start;
-    for (; i + 4 <= end; i += 4)
-        for (uint32_t a = 0; a < 4; ++a)
-            acc[a] = _mm_add_ps(acc[a], _mm_loadu_ps(arrays[a] + i));
-    if (i < end)
-        for (uint32_t a = 0; a < 4; ++a)
-            acc[a] = _mm_add_ps(acc[a], load4(arrays[a] + i, end - i));
+    for (; i + 4 <= end; i += 4) {
+        w = _mm_add_ps(w, _mm_loadu_ps(arrays[0] + i));
+        x = _mm_add_ps(x, _mm_loadu_ps(arrays[1] + i));
+        y = _mm_add_ps(y, _mm_loadu_ps(arrays[2] + i));
+        z = _mm_add_ps(z, _mm_loadu_ps(arrays[3] + i));
+    }
+    if (i < end) {
+        w = _mm_add_ps(w, load4(arrays[0] + i, end - i));
+        x = _mm_add_ps(x, load4(arrays[1] + i, end - i));
+        y = _mm_add_ps(y, load4(arrays[2] + i, end - i));
+        z = _mm_add_ps(z, load4(arrays[3] + i, end - i));
+    }
+    const __m128 acc[4] = {w, x, y, z};
     for (uint32_t a = 0; a < 4; ++a) {
         alignas(16) float lanes[4];
         _mm_store_ps(lanes, acc[a]);
