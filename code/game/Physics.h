@@ -51,6 +51,8 @@ public:
 
     void step();
     void getTransforms(std::vector<ObjectId>& ids, std::vector<BodyTransform>& transforms) const;
+    // Destroying a body destroys its joint too; that joint's entry is stale
+    // until removeJoints, with the same ids, drops it.
     void removeBodies(const std::vector<ObjectId>& ids);
     void removeJoints(const std::vector<ObjectId>& ids);
 
