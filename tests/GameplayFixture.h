@@ -21,6 +21,11 @@
 #include "Physics.h"
 #include "Random.h"
 
+// Allegro's OpenAL driver never frees the record of the thread each voice
+// starts; that is not the game's leak.  (One test source per executable
+// includes this header, so the definition appears once.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:al_create_thread\n"; }
+
 class HeadlessGame {
 public:
     HeadlessGame() = default;

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Full length in the optimised build; the sanitizer build runs a tenth.
-constexpr uint32_t SOAK_FRAMES = SANITIZED_BUILD ? 10000 : 100000;
+// Full length in the optimised build; the sanitizer build runs less.
+constexpr uint32_t SOAK_FRAMES = SANITIZED_BUILD ? 30000 : 100000;
 
 size_t residentKiB()
 {
@@ -40,6 +40,16 @@ public:
             scripted = chance(0.5f);
         }
         --stretch;
+        // Now and then, with snow to spare, a burst of throws straight up,
+        // one a frame, so that the balls are in the air together.
+        if (burst == 0 && !scripted && game.snow >= 40.0f && chance(0.002f))
+            burst = 20;
+        if (burst > 0 && game.state == GameState::PLAYING) {
+            --burst;
+            game.aimInput = {0.0f, 0.0f};
+            addAimInput(game, {0.0f, 1.0f});
+            throwSnowball(game);
+        }
         if (scripted && game.state == GameState::PLAYING) {
             player.act();
             if (chance(0.002f))
@@ -51,12 +61,7 @@ public:
             game.aimInput = {0.0f, 0.0f};
             addAimInput(game, aims[pick(8)]);
         }
-        // Now and then a burst of presses, one a frame.
-        if (burst == 0 && chance(0.0005f))
-            burst = 20;
-        if (burst > 0)
-            --burst;
-        if ((burst > 0 || chance(0.01f)) && game.state == GameState::PLAYING) {
+        if (chance(0.01f) && game.state == GameState::PLAYING) {
             if (glm::length(game.aimDir) > 0.5f)
                 throwSnowball(game);
             else
@@ -99,8 +104,9 @@ private:
     ScriptedPlayer player;
     float move = 0.0f;
     uint32_t burst = 0;
-    uint32_t stretch = 0;
-    bool scripted = false;
+    // The run opens with a won round.
+    uint32_t stretch = 3000;
+    bool scripted = true;
 };
 
 TEST(Soak, RandomPlayKeepsEveryInvariant)
