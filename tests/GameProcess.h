@@ -96,6 +96,20 @@ public:
         XCloseDisplay(display);
     }
 
+    // Repeats `action` every few seconds until the process ends (true) or
+    // the timeout passes (false).
+    template <typename Action>
+    bool repeatUntilExit(Action action, double timeoutSeconds)
+    {
+        const auto deadline = clock::now() + seconds(timeoutSeconds);
+        while (clock::now() < deadline) {
+            action();
+            if (exited(5.0))
+                return true;
+        }
+        return false;
+    }
+
     // True once the process has ended (within the timeout); sets exitCode.
     bool exited(double timeoutSeconds)
     {

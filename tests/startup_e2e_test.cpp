@@ -15,8 +15,9 @@ TEST(StartupEndToEnd, EscapeInTheMainMenuQuits)
     GameProcess game;
     ASSERT_TRUE(game.start());
     ASSERT_NE(game.findWindow(), 0u) << game.output();
-    game.key("Escape");
-    ASSERT_TRUE(game.exited(30.0));
+    // The window shows before the game listens for input, and a frame takes
+    // seconds on the software renderer: press until the game has seen it.
+    ASSERT_TRUE(game.repeatUntilExit([&] { game.key("Escape"); }, 300.0)) << game.output();
     EXPECT_EQ(game.exitCode, 0);
 }
 
@@ -25,8 +26,7 @@ TEST(StartupEndToEnd, ClosingTheWindowQuits)
     GameProcess game;
     ASSERT_TRUE(game.start());
     ASSERT_NE(game.findWindow(), 0u) << game.output();
-    game.requestClose();
-    ASSERT_TRUE(game.exited(30.0));
+    ASSERT_TRUE(game.repeatUntilExit([&] { game.requestClose(); }, 300.0)) << game.output();
     EXPECT_EQ(game.exitCode, 0);
 }
 
