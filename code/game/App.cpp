@@ -90,6 +90,16 @@ bool initAllegro()
 
 void uninstallAllegro() { uninstallSubsystems(); }
 
+ALLEGRO_DISPLAY* createGameDisplay()
+{
+    al_set_new_display_option(ALLEGRO_OPENGL_MAJOR_VERSION, 4, ALLEGRO_REQUIRE);
+    al_set_new_display_option(ALLEGRO_OPENGL_MINOR_VERSION, 6, ALLEGRO_REQUIRE);
+    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL | ALLEGRO_RESIZABLE | ALLEGRO_OPENGL_3_0 |
+                             ALLEGRO_OPENGL_FORWARD_COMPATIBLE);
+    XSetErrorHandler(ignoreXError);
+    return al_create_display(1024, 768);
+}
+
 bool initSystems(Systems& systems)
 {
     systems.nextObjectId = 0;
@@ -118,12 +128,7 @@ int runGame()
         return 0;
     }
 
-    al_set_new_display_option(ALLEGRO_OPENGL_MAJOR_VERSION, 4, ALLEGRO_REQUIRE);
-    al_set_new_display_option(ALLEGRO_OPENGL_MINOR_VERSION, 6, ALLEGRO_REQUIRE);
-    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL | ALLEGRO_RESIZABLE | ALLEGRO_OPENGL_3_0 |
-                             ALLEGRO_OPENGL_FORWARD_COMPATIBLE);
-    XSetErrorHandler(ignoreXError);
-    ALLEGRO_DISPLAY* display = al_create_display(1024, 768);
+    ALLEGRO_DISPLAY* display = createGameDisplay();
     if (!display) {
         std::printf("Failed to create display.\n");
         uninstallSubsystems();
