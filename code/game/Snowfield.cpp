@@ -1,6 +1,7 @@
 // What makes the playfield live: snowflakes drifting down, the helper that
 // catches them, and fireballs flying in at three heights towards the
 // snowman.
+#include <algorithm>
 #include <cmath>
 
 #include <allegro5/allegro_audio.h>
@@ -117,8 +118,7 @@ float fireGain(float x)
     const float distance = std::fabs(x);
     if (distance <= 9.0f)
         return 1.0f;
-    const float gain = 1.0f - distance / 10.0f;
-    return gain < 0.0f ? 0.0f : (gain > 1.0f ? 1.0f : gain);
+    return std::clamp(1.0f - distance / 10.0f, 0.0f, 1.0f);
 }
 
 } // namespace
