@@ -82,8 +82,8 @@ BENCHMARK(BM_StartupSceneFrame)
     ->Args({512, 384, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(3)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -33,7 +33,6 @@ uint g_rayHitSnowmanCount;
 #define MESH_SNOWMAN 4u
 #define MESH_FIREBALL 7u
 
-
 // Pixel centres around the window centre, at a focal distance of the window
 // height over tan(fov / 2).  in_camView's columns are the camera's side, up
 // and back axes; its back axis is minus camDir, the direction to the target.
@@ -125,15 +124,16 @@ vec2 SceneEntryCommonShape(uint type, vec3 objPos, float typeFrac)
     case 6u: return Mesh_SceneBounds(objPos);
     case 8u: return StaticScene_Ground(objPos);
     case 9u: return StaticScene_Tree(objPos, typeFrac);
-    default: return vec2(uintBitsToFloat(0x7F800000u), 0.0);
+    default: return vec2(POSITIVE_INFINITY, 0.0);
     }
 }
 
 #ifdef SCENE_MARCH_EVERY_ENTRY
 
+// Every entry in buffer order, each with its own shape.
 vec2 RayMarch_SceneFunc(vec3 pos)
 {
-    vec2 dist = vec2(uintBitsToFloat(0x7F800000u), 0.0);
+    vec2 dist = vec2(POSITIVE_INFINITY, 0.0);
     for (uint i = 0u; i < in_sceneEntryCount; ++i) {
         uint type;
         float typeFrac;
@@ -168,7 +168,7 @@ void KeepNearest(vec2 shape, uint slot, inout vec2 dist, inout uint distSlot)
 // world ones.
 vec2 RayMarch_SceneFunc(vec3 pos)
 {
-    vec2 dist = vec2(uintBitsToFloat(0x7F800000u), 0.0);
+    vec2 dist = vec2(POSITIVE_INFINITY, 0.0);
     uint distSlot = MAX_RAY_ENTRIES;
     uint type;
     float typeFrac;
@@ -207,11 +207,11 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
     float prevRadius = abs(originDist);
     float stepLength = 0.0;
     // The material is the one at the last position that was not an
-    // overstep.  The loop only remembers where that was and looks the
-    // material up once at the end: the software renderer pays for every
-    // line of a loop body, and materials (the ground's noise) are not cheap.
+    // overstep (the first step never is).  The loop only remembers where that
+    // was and looks the material up once at the end: the software renderer
+    // pays for every line of a loop body, and materials (the ground's noise)
+    // are not cheap.
     float materialT = t;
-    bool materialSeen = false;
     for (int stepIndex = 0; stepIndex < 96; ++stepIndex) {
         float signedRadius = sceneFuncSign * RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
         float radius = abs(signedRadius);
@@ -222,7 +222,6 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
         } else {
             float sphereError = radius / t;
             materialT = t;
-            materialSeen = true;
             if (sphereError < pixelRadius || t >= farPlane)
                 break;
             stepLength = signedRadius * stepMult;
@@ -230,8 +229,7 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
         prevRadius = radius;
         t += stepLength;
     }
-    float material = materialSeen ? RayMarch_SceneFunc(rayOrigin + rayDir * materialT).y : 0.0;
-    return vec2(t, material);
+    return vec2(t, RayMarch_SceneFunc(rayOrigin + rayDir * materialT).y);
 }
 
 vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane)

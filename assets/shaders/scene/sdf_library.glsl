@@ -9,6 +9,7 @@
 #define SQRT_HALF 0.70710677
 #define SQRT_3 1.7320508
 #define INV_PI 0.31830987
+#define POSITIVE_INFINITY uintBitsToFloat(0x7F800000u)
 
 // Points on a mirror count as lying on its positive side.
 float sgn(float x) { return (x < 0.0) ? -1.0 : 1.0; }

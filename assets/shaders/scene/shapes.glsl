@@ -30,7 +30,7 @@ vec2 Mesh_Snowflake(vec3 p, float typeFrac)
         return vec2(hitFlake, 0.0);
     p /= 0.25;
 
-    float radialBar = uintBitsToFloat(0x7F800000u);
+    float radialBar = POSITIVE_INFINITY;
     float barIter = floor(typeFrac * 3.0);
     if (barIter > 0.0) {
         float barWidth = noise(vec3(typeFrac * 30.0 + 12.0)) * 0.1 + 0.05;
