@@ -83,31 +83,8 @@ private:
     std::vector<Spot> snowballSpots, fireballSpots, flakeSpots;
 };
 
-void BM_PlayingFrameAtFullLoad(benchmark::State& state)
-{
-    FullLoad load;
-    if (!load.start()) {
-        state.SkipWithError("no sound device or the load did not fit; run through scripts/test-env.sh");
-        return;
-    }
-    Game& game = load.world.game;
-    for (auto _ : state) {
-        playFrame(game);
-        state.PauseTiming();
-        flushRemovals(load.world.systems());
-        load.restore();
-        state.ResumeTiming();
-    }
-    state.counters["entries"] = load.world.graphics().entryCount();
-    state.counters["bodies"] = static_cast<double>(load.world.physics().bodies.size());
-}
-BENCHMARK(BM_PlayingFrameAtFullLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-} // namespace
-
-namespace {
-
-// The frame's parts, one at a time, for seeing where the time goes.
+// One playing frame, or one of its parts (for seeing where the time goes),
+// against the full load restored between iterations.
 template <void (*Part)(Game&)>
 void BM_FramePart(benchmark::State& state)
 {
@@ -124,6 +101,8 @@ void BM_FramePart(benchmark::State& state)
         load.restore();
         state.ResumeTiming();
     }
+    state.counters["entries"] = load.world.graphics().entryCount();
+    state.counters["bodies"] = static_cast<double>(load.world.physics().bodies.size());
 }
 
 void stepAndAttract(Game& game)
@@ -132,6 +111,10 @@ void stepAndAttract(Game& game)
     game.systems->physics->attractSnowflakes();
 }
 
+BENCHMARK_TEMPLATE(BM_FramePart, playFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(BM_FramePart, stepAndAttract)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FramePart, syncTransforms)->Unit(benchmark::kMicrosecond);
 
