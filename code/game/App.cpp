@@ -44,6 +44,17 @@ void loadTracks(Audio& audio)
     }
 }
 
+// Renderer, physics and sound, in shutdown order; absent ones are skipped.
+void destroySystemParts(Systems& systems)
+{
+    delete systems.graphics;
+    delete systems.physics;
+    delete systems.audio;
+    systems.graphics = nullptr;
+    systems.physics = nullptr;
+    systems.audio = nullptr;
+}
+
 ALLEGRO_EVENT_QUEUE* createEventQueue(ALLEGRO_DISPLAY* display, Game& game)
 {
     ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
@@ -140,6 +151,9 @@ int runGame()
     game.systems = new Systems();
     if (!initSystems(*game.systems)) {
         std::printf("Failed to initialize game->\n");
+        destroySystemParts(*game.systems); // what was built, while its GL context lives
+        delete game.systems;
+        game.systems = nullptr;
         al_destroy_display(display);
         uninstallSubsystems();
         return 0;
@@ -152,12 +166,9 @@ int runGame()
     while (game.state != GameState::QUIT)
         runFrame(queue, display, game);
 
-    Systems* systems = game.systems;
-    delete systems->graphics;
-    delete systems->physics;
-    delete systems->audio;
+    destroySystemParts(*game.systems);
     shutdownUi(game);
-    delete systems;
+    delete game.systems;
     game.systems = nullptr;
     al_destroy_event_queue(queue);
     al_destroy_display(display);
