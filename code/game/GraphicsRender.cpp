@@ -14,8 +14,11 @@
 
 namespace {
 
-constexpr uint32_t ENTRY_BUFFER_BYTES = 16384; // 256 entries of 64 bytes
-constexpr uint32_t NODE_BUFFER_BYTES = 57344;  // 512 nodes of 112 bytes
+// Room for every entry the scene can hold and every node a BVH over them
+// can have (fewer than 2 per entry).
+constexpr uint32_t ENTRY_BUFFER_BYTES = MAX_SCENE_ENTRIES * sizeof(SceneEntry);
+constexpr uint32_t NODE_BUFFER_BYTES = 2 * MAX_SCENE_ENTRIES * sizeof(GPUNode);
+static_assert(ENTRY_BUFFER_BYTES == 16384 && NODE_BUFFER_BYTES == 57344, "storage buffer sizes");
 
 // Uniform locations and texture units, as the shaders declare them.
 enum SceneUniform : GLint {
