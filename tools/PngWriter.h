@@ -1,5 +1,5 @@
 #pragma once
-// Writes 8-bit RGB pictures as PNG files with stored (uncompressed) deflate
+// Writes 8-bit RGB or RGBA pictures as PNG files with stored (uncompressed) deflate
 // blocks: no zlib needed, and any viewer reads them.
 #include <cstdint>
 #include <cstdio>
@@ -33,16 +33,18 @@ inline void putChunk(std::vector<uint8_t>& out, const char type[4], const std::v
     putBigEndian(out, crc32(out.data() + typeStart, out.size() - typeStart));
 }
 
-// The whole file for `width` x `height` RGB pixels, rows top first.
-inline std::vector<uint8_t> encodeRgb(const uint8_t* rgb, uint32_t width, uint32_t height)
+// The whole file for `width` x `height` pixels of `channels` bytes each (3:
+// RGB, 4: RGBA, not premultiplied), rows top first.
+inline std::vector<uint8_t> encode(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels)
 {
     // Scanlines, each led by filter type 0 (none).
+    const size_t rowBytes = static_cast<size_t>(width) * channels;
     std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
+    raw.reserve(static_cast<size_t>(height) * (rowBytes + 1));
     for (uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);
-        const uint8_t* row = rgb + static_cast<size_t>(y) * width * 3;
-        raw.insert(raw.end(), row, row + static_cast<size_t>(width) * 3);
+        const uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+        raw.insert(raw.end(), row, row + rowBytes);
     }
 
     // zlib stream of stored blocks (at most 65535 bytes each) and Adler-32.
@@ -71,21 +73,31 @@ inline std::vector<uint8_t> encodeRgb(const uint8_t* rgb, uint32_t width, uint32
     std::vector<uint8_t> header;
     putBigEndian(header, width);
     putBigEndian(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
+    const uint8_t colourType = channels == 4 ? 6 : 2; // 8-bit RGBA or RGB, no interlace
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
     putChunk(file, "IHDR", header);
     putChunk(file, "IDAT", zlib);
     putChunk(file, "IEND", {});
     return file;
 }
 
-inline bool writeRgb(const char* path, const uint8_t* rgb, uint32_t width, uint32_t height)
+inline bool writeFile(const char* path, const std::vector<uint8_t>& file)
 {
-    const std::vector<uint8_t> file = encodeRgb(rgb, width, height);
     FILE* out = std::fopen(path, "wb");
     if (!out)
         return false;
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     return std::fclose(out) == 0 && written;
+}
+
+inline bool writeRgb(const char* path, const uint8_t* rgb, uint32_t width, uint32_t height)
+{
+    return writeFile(path, encode(rgb, width, height, 3));
+}
+
+inline bool writeRgba(const char* path, const uint8_t* rgba, uint32_t width, uint32_t height)
+{
+    return writeFile(path, encode(rgba, width, height, 4));
 }
 
 } // namespace png
