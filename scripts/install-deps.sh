@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless running: virtual display, window control, software GL, sound to a file
   xvfb xauth xdotool x11-utils x11-apps mesa-utils libgl1-mesa-dri libopenal1
+  # installing: the Debian package's dependencies, checks of the desktop files
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
