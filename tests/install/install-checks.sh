@@ -2,7 +2,7 @@
 # Checks of the installed game (run by CTest from tests/install):
 #   install-checks.sh tree  <cmake> <build-dir> <root> <prefix>   DESTDIR install
 #   install-checks.sh files <root><prefix> <app-id> <source-dir> <icon sizes...>
-#   install-checks.sh deb   <build-dir> <out-dir> <app-id> <cpack> <icon sizes...>
+#   install-checks.sh deb   <build-dir> <out-dir> <app-id> <version> <cpack> <icon sizes...>
 set -u
 fail=0
 check() { # check <what> <command...>
@@ -42,6 +42,7 @@ files)
   check "no source-tree path in the executable" lacks "$source" "$prefix/bin/brimblefrost"
   check "desktop entry is valid" desktop-file-validate "$prefix/share/applications/$id.desktop"
   check "desktop entry names the icon" grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+  check "desktop entry starts the installed executable" grep -qx "Exec=brimblefrost" "$prefix/share/applications/$id.desktop"
   check "metainfo is valid" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
   check "metainfo launches the desktop entry" grep -q ">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml"
   for size in "$@"; do
@@ -53,7 +54,7 @@ files)
   done
   ;;
 deb)
-  build=$1 out=$2 id=$3 cpack=$4; shift 4
+  build=$1 out=$2 id=$3 version=$4 cpack=$5; shift 5
   rm -rf "$out"
   (cd "$build" && keeping_manifest . "$cpack" -G DEB -B "$out") >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
   deb=$(find "$out" -maxdepth 1 -name 'brimblefrost_*.deb' | head -n1)
@@ -63,7 +64,7 @@ deb)
   depends=$(field Depends)
   echo "Depends: $depends"
   check "package name" test "$(field Package)" = brimblefrost
-  check "version" test -n "$(field Version)"
+  check "version" test "$(field Version)" = "$version"
   check "architecture" test "$(field Architecture)" = "$(dpkg --print-architecture)"
   for lib in liballegro5 liballegro-audio5 libbox2d; do
     check "depends on $lib" grep -q "$lib" <<<"$depends"
