@@ -26,22 +26,23 @@ function(embed_files asm_file)
   set_source_files_properties(${asm_file} PROPERTIES OBJECT_DEPENDS "${deps}")
 endfunction()
 
-# compile_shader(<out-header> <source> <array-name>): GLSL 4.50 to OpenGL
+# compile_shader(<out-header> <source> <array-name> [-D<NAME> ...]): GLSL 4.50 to OpenGL
 # SPIR-V (`--target-env opengl` means -G), written as a C header holding
 # `const uint32_t <array-name>[]`, so the words are aligned and their count
 # is known when the table is compiled.  Debug names stay in the module (the
 # driver's messages read better), the source text does not.  Files pulled in
 # with #include are tracked through the depfile.  A compile error fails the
-# build with glslang's message.
+# build with glslang's message.  Extra arguments (macro definitions) build a
+# variant of the same source for tests and benchmarks.
 find_program(GLSLANG_VALIDATOR glslangValidator REQUIRED)
 function(compile_shader out_header source array_name)
   get_filename_component(name ${source} NAME)
   add_custom_command(
     OUTPUT ${out_header}
-    COMMAND ${GLSLANG_VALIDATOR} --target-env opengl -I${CMAKE_SOURCE_DIR}/assets/shaders
+    COMMAND ${GLSLANG_VALIDATOR} --target-env opengl -I${CMAKE_SOURCE_DIR}/assets/shaders ${ARGN}
             --depfile ${out_header}.d --vn ${array_name} -o ${out_header} ${source}
-    MAIN_DEPENDENCY ${source}
+    DEPENDS ${source}
     DEPFILE ${out_header}.d
-    COMMENT "Compiling shader ${name}"
+    COMMENT "Compiling shader ${name} ${ARGN}"
     VERBATIM)
 endfunction()

@@ -14,13 +14,6 @@
 
 namespace {
 
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 glm::mat4 at(float x, float y, float z = 0.0f) { return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)); }
 
 // A seed whose next draw is r.
@@ -181,22 +174,25 @@ TEST_F(Scene, SubTypeOutsideZeroToOneAsserts)
         EXPECT_DEATH(graphics.setSubType(1, subType), "subType >= 0.0f && subType < 1.0f") << subType;
 }
 
+// Each shape's reach plus a margin of 0.02 (the shapes themselves are checked
+// against these boxes on the GPU, scene_shape_bounds_test).
 TEST_F(Scene, EntryBoxesFollowTheMeshTable)
 {
+    const float flake = 0.25f * 1.2094f + 0.02f, flakeDepth = 0.075f + 0.02f;
     const struct {
         ObjectType objectType;
         glm::vec3 lo, hi;
     } cases[] = {
-        {ObjectType::PLAYER, {-0.25f, 0.0f, -0.25f}, {0.25f, 1.5f, 0.25f}},
-        {ObjectType::HELPER, {-0.4f, -0.4f, -0.4f}, {0.4f, 0.4f, 0.4f}},
-        {ObjectType::SNOWFLAKE, {-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}},
-        {ObjectType::SNOWBALL, {-0.26f, -0.26f, -0.26f}, {0.26f, 0.26f, 0.26f}},
-        {ObjectType::SNOWMAN, {-2.0f, -9.4f, -9.0f}, {2.0f, -1.4f, -5.0f}},
-        {ObjectType::FIREBALL, {-0.9f, -0.9f, -0.9f}, {0.9f, 0.9f, 0.9f}},
-        {ObjectType::STATIC_PLATFORMS, {-7.0f, -6.1f, -0.1f}, {7.0f, 9.536743e-8f, 0.1f}},
-        {ObjectType::SCENE_BOUNDS, {-10.0f, -8.0f, -0.1f}, {10.0f, 8.0f, 0.1f}},
-        {ObjectType::GROUND, {-100.0f, -1.5f, -100.0f}, {100.0f, 1.5f, 100.0f}},
-        {ObjectType::TREE, {-2.0f, -2.0f, -2.0f}, {2.0f, 5.0f, 2.0f}},
+        {ObjectType::PLAYER, {-0.27f, -0.02f, -0.27f}, {0.27f, 1.52f, 0.27f}},
+        {ObjectType::HELPER, {-0.42f, -0.42f, -0.42f}, {0.42f, 0.42f, 0.42f}},
+        {ObjectType::SNOWFLAKE, {-flake, -flake, -flakeDepth}, {flake, flake, flakeDepth}},
+        {ObjectType::SNOWBALL, {-0.35f, -0.35f, -0.35f}, {0.35f, 0.35f, 0.35f}},
+        {ObjectType::SNOWMAN, {-2.02f, -9.42f, -9.02f}, {2.02f, -1.38f, -4.98f}},
+        {ObjectType::FIREBALL, {-1.01f, -1.01f, -1.01f}, {1.01f, 1.01f, 1.01f}},
+        {ObjectType::STATIC_PLATFORMS, {-7.02f, -6.12f, -0.12f}, {7.02f, -1.88f, 0.12f}},
+        {ObjectType::SCENE_BOUNDS, {-10.22f, -8.22f, -0.12f}, {10.22f, 8.22f, 0.12f}},
+        {ObjectType::GROUND, {-100.02f, -1.02f, -100.02f}, {100.02f, 1.02f, 100.02f}},
+        {ObjectType::TREE, {-2.02f, -1.145f, -2.02f}, {2.02f, 5.02f, 2.02f}},
     };
     const glm::vec3 position(4.0f, -2.0f, -30.0f);
     uint32_t index = 0;
@@ -207,20 +203,11 @@ TEST_F(Scene, EntryBoxesFollowTheMeshTable)
         glm::vec3 lo, hi;
         graphics.computeEntryBounds(index, lo, hi);
         for (int a = 0; a < 3; ++a) {
-            EXPECT_NEAR(lo[a], position[a] + c.lo[a], 1e-5f);
-            EXPECT_NEAR(hi[a], position[a] + c.hi[a], 1e-5f);
+            EXPECT_NEAR(lo[a], position[a] + c.lo[a], 1e-4f);
+            EXPECT_NEAR(hi[a], position[a] + c.hi[a], 1e-4f);
         }
         ++index;
     }
-}
-
-TEST_F(Scene, PlatformTopSitsAHairAboveZero)
-{
-    graphics.addObject(0, ObjectType::STATIC_PLATFORMS, glm::mat4(1.0f));
-    glm::vec3 lo, hi;
-    graphics.computeEntryBounds(0, lo, hi);
-    EXPECT_EQ(bitsOf(hi.y), 0x33CCCCCDu);
-    EXPECT_EQ(lo.x, -7.0f);
 }
 
 TEST_F(Scene, UnknownMeshTypesGetAZeroBox)

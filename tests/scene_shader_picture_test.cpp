@@ -1,17 +1,24 @@
 // Small hand-made scenes through the real scene pass, read back from the
 // scene colour target: the sky, the snowman's growth, the shadow ray and the
-// cap on entries per ray.
+// cap on entries per ray; close-ups of the objects from the game's camera
+// with a longer focal length, and the objects' contact sheet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "../tools/PngWriter.h"
+#include "Gameplay.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
+#include "ShaderPrograms.h"
+#include "spirv_scene_step_count_frag.h"
 
 namespace {
 
@@ -58,10 +65,10 @@ struct Picture {
     }
 };
 
-// The pixel a world point lands on.
-void project(const glm::vec3& p, int& x, int& y)
+// The pixel a world point lands on, with the focal length `zoom` times the game's.
+void project(const glm::vec3& p, int& x, int& y, float zoom = 1.0f)
 {
-    const float scale = FOCAL / (CAM_Z - p.z);
+    const float scale = zoom * FOCAL / (CAM_Z - p.z);
     x = static_cast<int>(std::floor(WIDTH * 0.5f + p.x * scale));
     y = static_cast<int>(std::floor(HEIGHT * 0.5f + p.y * scale));
 }
@@ -95,7 +102,11 @@ protected:
         }
         ASSERT_NE(graphics, nullptr) << "renderer did not start";
         clear();
+        zoom(1.0f);
     }
+
+    // The game's camera with a focal length `factor` times its own.
+    void zoom(float factor) { graphics->camInvFov = factor * 2.4142137f; }
 
     void clear()
     {
@@ -104,14 +115,15 @@ protected:
         transforms.clear();
     }
 
-    ObjectId add(ObjectType type, const glm::vec3& position, float subType = -1.0f)
+    ObjectId add(ObjectType type, const glm::vec3& position, float subType = -1.0f, float angle = 0.0f)
     {
         const ObjectId id = nextId++;
-        EXPECT_TRUE(graphics->addObject(id, type, translation(position)));
+        const glm::mat4 transform = glm::rotate(translation(position), angle, glm::vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_TRUE(graphics->addObject(id, type, transform));
         if (subType >= 0.0f)
             graphics->setSubType(id, subType);
         ids.push_back(id);
-        transforms.push_back(translation(position));
+        transforms.push_back(transform);
         return id;
     }
 
@@ -136,6 +148,28 @@ protected:
     {
         clear();
         return render();
+    }
+
+    // The same scene through the step-counting build of the scene shader:
+    // red is the camera march's step count, green 255 where it hit.
+    Picture renderStepCounts()
+    {
+        static uint32_t program = [] {
+            uint32_t vertexShader = 0, linked = 0;
+            if (buildShader(embeddedShaders()[SHADER_FULLSCREEN_QUAD_VERT], vertexShader)) {
+                const EmbeddedShader fragment = {"scene.frag (step count)", "main", spirv_scene_step_count_frag,
+                                                 static_cast<uint32_t>(sizeof(spirv_scene_step_count_frag) / 4), 4};
+                linkProgram(vertexShader, fragment, linked);
+                glDeleteShader(vertexShader);
+            }
+            return linked;
+        }();
+        EXPECT_NE(program, 0u) << "step-count shader did not build";
+        const uint32_t gameProgram = graphics->sceneProgram;
+        graphics->sceneProgram = program;
+        Picture picture = render();
+        graphics->sceneProgram = gameProgram;
+        return picture;
     }
 
     // The renderer outlives each test, so its objects are tracked alongside.
@@ -201,18 +235,22 @@ TEST_F(ScenePicture, SnowmanGrowsWithItsSubType)
     clear();
     add(ObjectType::SNOWMAN, place, 0.98f);
     const Picture noFace = render();
-    clear();
-    add(ObjectType::SNOWMAN, place, 0.999f);
-    const Picture finished = render();
-
-    const Rgb snowEye = noFace.at(eyeX, eyeY), eye = finished.at(eyeX, eyeY);
+    const Rgb snowEye = noFace.at(eyeX, eyeY), snowNose = noFace.at(noseX, noseY);
     EXPECT_GT(std::min({snowEye.r, snowEye.g, snowEye.b}), 40) << "no eyes at 0.98: " << snowEye;
-    EXPECT_LT(eye.sum() * 2, snowEye.sum()) << "dark eye above 0.99: " << eye;
-    const Rgb snowNose = noFace.at(noseX, noseY), nose = finished.at(noseX, noseY);
     EXPECT_GE(snowNose.b, snowNose.g) << "no carrot at 0.98: " << snowNose;
-    EXPECT_GT(nose.r, nose.g) << "carrot above 0.99: " << nose;
-    EXPECT_GT(nose.g, nose.b) << "carrot above 0.99: " << nose;
-    EXPECT_GT(nose.r, nose.b + 40) << "carrot above 0.99: " << nose;
+
+    // Finished: exactly at the win (99 of 100 snow, which the sub-type keeps
+    // only to 2^-21) and beyond it.
+    for (float progress : {WIN_PROGRESS, 0.999f}) {
+        clear();
+        add(ObjectType::SNOWMAN, place, progress);
+        const Picture finished = render();
+        const Rgb eye = finished.at(eyeX, eyeY), nose = finished.at(noseX, noseY);
+        EXPECT_LT(eye.sum() * 2, snowEye.sum()) << "dark eye at " << progress << ": " << eye;
+        EXPECT_GT(nose.r, nose.g) << "carrot at " << progress << ": " << nose;
+        EXPECT_GT(nose.g, nose.b) << "carrot at " << progress << ": " << nose;
+        EXPECT_GT(nose.r, nose.b + 40) << "carrot at " << progress << ": " << nose;
+    }
 }
 
 // The ground (snow, roughness 0.6) lit by the light at (20, 20, 15), then
@@ -268,6 +306,186 @@ TEST_F(ScenePicture, MoreThanEightEntriesOnARayAreDropped)
     const Rgb centre = picture.at(WIDTH / 2, HEIGHT / 2);
     EXPECT_GT(centre.g, centre.r + 10) << centre;
     EXPECT_GT(centre.g, centre.b + 10) << centre;
+}
+
+// The camera ray of pixel (x, y) with the focal length `zoom` times the game's.
+glm::vec3 pixelRay(int x, int y, float zoom)
+{
+    return glm::normalize(glm::vec3(x + 0.5f - WIDTH * 0.5f, y + 0.5f - HEIGHT * 0.5f, -zoom * FOCAL));
+}
+
+// Where a ray from `origin` first meets a sphere; negative when it misses.
+float raySphere(const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& centre, float radius)
+{
+    const glm::vec3 oc = origin - centre;
+    const float b = glm::dot(oc, dir), c = glm::dot(oc, oc) - radius * radius;
+    const float disc = b * b - c;
+    if (disc < 0.0f)
+        return -1.0f;
+    const float t = -b - std::sqrt(disc);
+    return t > 0.0f ? t : -1.0f;
+}
+
+// The finished snowman close up, at the win and beyond: every point of its
+// two lower balls that faces the light, and that no other ball shades, gets
+// more than the ambient term.  A hit a hair inside the bumpy surface must not
+// shade itself.
+TEST_F(ScenePicture, FinishedSnowmanFacingTheLightIsLit)
+{
+    const float ZOOM = 4.0f;
+    zoom(ZOOM);
+    const glm::vec3 place(0.0f, 5.4f, 0.0f);
+    const glm::vec3 centres[3] = {place + glm::vec3(0.0f, -7.4f, -7.0f), place + glm::vec3(0.0f, -4.65f, -7.0f),
+                                  place + glm::vec3(0.0f, -2.5f, -7.0f)};
+    const float radii[3] = {2.0f, 1.5f, 1.1f};
+    const glm::vec3 camera(0.0f, 0.0f, CAM_Z), light(20.0f, 20.0f, 15.0f);
+
+    for (float progress : {WIN_PROGRESS, 0.999f}) {
+        clear();
+        add(ObjectType::SNOWMAN, place, progress);
+        const Picture picture = render();
+        // Snow's albedo, pulsing at frame 1 (time 1/60) as the finished
+        // snowman does; the ambient term is a fifth of it.
+        const float typeFrac = (4.0f + progress) - 4.0f;
+        const float pulse = 1.0f + (std::sin(2.0f / 60.0f) + 1.0f) * 0.5f * (typeFrac - 0.95f) * 20.0f;
+        const Rgb ambient{int(0.2f * 0.95f * pulse * 255 + 0.5f), int(0.2f * 0.8f * pulse * 255 + 0.5f),
+                          int(0.2f * 1.0f * pulse * 255 + 0.5f)};
+        int checked = 0, ambientOnly = 0;
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x) {
+                const glm::vec3 dir = pixelRay(x, y, ZOOM);
+                int ball = -1;
+                float nearest = 1e9f;
+                for (int k = 0; k < 3; ++k) {
+                    const float t = raySphere(camera, dir, centres[k], radii[k]);
+                    if (t > 0.0f && t < nearest) {
+                        nearest = t;
+                        ball = k;
+                    }
+                }
+                if (ball < 0 || ball == 2)
+                    continue; // the sky, or the head with its face
+                const glm::vec3 hit = camera + dir * nearest;
+                const glm::vec3 n = glm::normalize(hit - centres[ball]);
+                const glm::vec3 toLight = glm::normalize(light - hit);
+                bool clear = glm::dot(n, toLight) > 0.3f && glm::dot(n, -dir) > 0.3f;
+                for (int k = 0; k < 3 && clear; ++k)
+                    if (k != ball)
+                        clear = raySphere(hit, toLight, centres[k], radii[k] + 0.3f) < 0.0f &&
+                                glm::length(hit - centres[k]) > radii[k] + 0.4f; // not where balls merge
+                if (!clear)
+                    continue;
+                ++checked;
+                const Rgb c = picture.at(x, y);
+                ambientOnly += std::abs(c.r - ambient.r) <= 2 && std::abs(c.g - ambient.g) <= 2 &&
+                               std::abs(c.b - ambient.b) <= 2;
+            }
+        EXPECT_GT(checked, 500) << progress;
+        EXPECT_EQ(ambientOnly, 0) << "of " << checked << " lit points at " << progress << " show only " << ambient;
+    }
+}
+
+// A snowball close up, at a few turns: as wide along the diagonals as along
+// the axes (its box once cut it to a rounded square).
+TEST_F(ScenePicture, SnowballSilhouetteIsRound)
+{
+    const float ZOOM = 8.0f;
+    zoom(ZOOM);
+    const Picture sky = renderSky();
+    const float pixelsPerUnit = ZOOM * FOCAL / CAM_Z;
+    for (float angle : {0.0f, 0.3f, 0.7f}) {
+        clear();
+        add(ObjectType::SNOWBALL, glm::vec3(0.0f), -1.0f, angle);
+        const Picture ball = render();
+        // Half-width along a pixel direction: the last ball pixel walking out
+        // from the centre.
+        auto reach = [&](int dx, int dy) {
+            int k = 0;
+            while (k < WIDTH / 2 - 1 && !(ball.at(WIDTH / 2 + (k + 1) * dx, HEIGHT / 2 + (k + 1) * dy) ==
+                                          sky.at(WIDTH / 2 + (k + 1) * dx, HEIGHT / 2 + (k + 1) * dy)))
+                ++k;
+            return (k + 0.5f) * std::sqrt(float(dx * dx + dy * dy)) / pixelsPerUnit;
+        };
+        const float axes = (reach(1, 0) + reach(-1, 0) + reach(0, 1) + reach(0, -1)) / 4.0f;
+        const float diagonals = (reach(1, 1) + reach(-1, 1) + reach(1, -1) + reach(-1, -1)) / 4.0f;
+        EXPECT_GT(axes, 0.27f) << "angle " << angle;
+        EXPECT_NEAR(diagonals / axes, 1.0f, 0.06f) << "angle " << angle << ": axes " << axes << ", diagonals "
+                                                   << diagonals;
+    }
+}
+
+// A fireball close up: its camera rays converge within the 96 steps (its
+// flames once made the distance overshoot, so marches ran out).
+TEST_F(ScenePicture, FireballMarchesConverge)
+{
+    zoom(6.0f);
+    add(ObjectType::FIREBALL, glm::vec3(0.0f), -1.0f, 0.4f);
+    const Picture steps = renderStepCounts();
+    int hits = 0, ranOut = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const Rgb c = steps.at(x, y);
+            hits += c.g == 255;
+            ranOut += c.r >= 96;
+        }
+    EXPECT_GT(hits, 2000);
+    EXPECT_LE(ranOut, 5) << "of " << hits << " fireball pixels";
+}
+
+// The objects as the game's camera sees them, through a longer lens, in
+// one picture: the finished snowman at the win, a snowball, three
+// snowflakes and a fireball, against the night sky.  Kept as
+// objects-contact-sheet.png in the build directory (docs/ holds a copy).
+TEST_F(ScenePicture, ContactSheetOfTheObjects)
+{
+    const uint32_t PANEL_W = 320, PANEL_H = 240;
+    graphics->resolution = glm::vec2(PANEL_W, PANEL_H);
+    graphics->destroyRenderTargets();
+    ASSERT_TRUE(graphics->createRenderTargets());
+
+    struct Panel {
+        float zoom;
+        std::vector<std::pair<ObjectType, glm::vec3>> objects;
+        std::vector<float> subTypes;
+    };
+    const Panel panels[] = {
+        {1.9f, {{ObjectType::SNOWMAN, {0.0f, 5.4f, 0.0f}}}, {WIN_PROGRESS}},
+        {16.0f, {{ObjectType::SNOWBALL, {0.0f, 0.0f, 0.0f}}}, {0.0f}},
+        {9.0f,
+         {{ObjectType::SNOWFLAKE, {-0.7f, 0.0f, 0.0f}},
+          {ObjectType::SNOWFLAKE, {0.0f, 0.0f, 0.0f}},
+          {ObjectType::SNOWFLAKE, {0.7f, 0.0f, 0.0f}}},
+         {0.2f, 0.5f, 0.8f}},
+        {6.5f, {{ObjectType::FIREBALL, {0.0f, 0.0f, 0.0f}}}, {0.0f}},
+    };
+    std::vector<uint8_t> sheet(size_t(PANEL_W) * 2 * PANEL_H * 2 * 3);
+    std::vector<uint8_t> panelPixels(size_t(PANEL_W) * PANEL_H * 3);
+    for (size_t k = 0; k < 4; ++k) {
+        clear();
+        zoom(panels[k].zoom);
+        for (size_t i = 0; i < panels[k].objects.size(); ++i)
+            add(panels[k].objects[i].first, panels[k].objects[i].second, panels[k].subTypes[i]);
+        graphics->updateTransforms(ids, transforms);
+        graphics->frameCount = 1;
+        graphics->renderScene();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, graphics->sceneFramebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, PANEL_W, PANEL_H, GL_RGB, GL_UNSIGNED_BYTE, panelPixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        EXPECT_TRUE(gltest::takeGLErrors().empty());
+        // Panels left to right, top to bottom; rows top first for the file.
+        const size_t left = (k % 2) * PANEL_W, top = (k / 2) * PANEL_H;
+        for (uint32_t y = 0; y < PANEL_H; ++y)
+            std::copy_n(&panelPixels[size_t(PANEL_H - 1 - y) * PANEL_W * 3], PANEL_W * 3,
+                        &sheet[((top + y) * PANEL_W * 2 + left) * 3]);
+    }
+    graphics->resolution = glm::vec2(WIDTH, HEIGHT);
+    graphics->destroyRenderTargets();
+    ASSERT_TRUE(graphics->createRenderTargets());
+
+    const std::string path = std::string(BRIMBLEFROST_BINARY_DIR) + "/objects-contact-sheet.png";
+    EXPECT_TRUE(png::writeRgb(path.c_str(), sheet.data(), PANEL_W * 2, PANEL_H * 2)) << path;
 }
 
 } // namespace

@@ -39,6 +39,12 @@ void main()
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
     vec2 objDist = RayMarch(rayDir, in_camPos, 100.0);
+#ifdef SCENE_MARCH_STEP_COUNT
+    // Red: the camera march's steps out of 255; green: 1 on a hit.
+    out_color = vec4(float(g_marchSteps) / 255.0, objDist.x < 100.0 ? 1.0 : 0.0, 0.0, 1.0);
+    out_brightColor = vec4(0.0);
+    return;
+#endif
 
     vec3 color;
     if (objDist.x >= 100.0) {

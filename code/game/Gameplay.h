@@ -36,3 +36,6 @@ void checkSnowflake(Game& game, ObjectId id, float y);
 
 // The snowman's sub-type: snow / snowGoal, kept below 1.
 float snowmanProgress(const Game& game);
+// The game is won at this progress, and from it on the snowman is drawn
+// finished, with its face (SNOWMAN_FINISHED in the scene shader's shapes).
+constexpr float WIN_PROGRESS = 0.99f;

@@ -22,18 +22,52 @@ struct BoxOffsets {
     glm::vec3 max;
 };
 
+// The BVH walk gathers an entry only where a ray crosses its box, so a box
+// must hold the whole shape or the shape is cut flat at it.  Each box below
+// is the reach of the scene shader's shape (shapes.glsl) plus this margin.
+constexpr float BOX_MARGIN = 0.02f;
+
+BoxOffsets box(glm::vec3 min, glm::vec3 max)
+{
+    return {min - glm::vec3(BOX_MARGIN), max + glm::vec3(BOX_MARGIN)};
+}
+
+// Snowflakes, snowballs and fireballs turn about z and the box ignores the
+// turn: it holds the shape's reach `radius` in x and y at any angle.
+BoxOffsets turningBox(float radius, float halfDepth)
+{
+    return box({-radius, -radius, -halfDepth}, {radius, radius, halfDepth});
+}
+
+// The snowball's lumps (fBlob) reach 1.5 + 0.15, at a fifth of the size.
+constexpr float SNOWBALL_REACH = (1.5f + 0.15f) * 0.2f;
+// A snowflake is drawn at a quarter of its pattern's size.  The pattern's
+// farthest points are the ends of the radial bars, half-width at most 0.15
+// and reaching 1.2 out (the plate's corners only reach 1 / cos 30 = 1.155);
+// the bars and leaves are 0.3 thick either side of the plane.
+constexpr float SNOWFLAKE_REACH = 0.25f * 1.2094f; // 0.25 x length(0.15, 1.2)
+constexpr float SNOWFLAKE_HALF_DEPTH = 0.25f * 0.3f;
+// The flames bulge the 0.45 ball by 0.06 x |turbulence|, and turbulence
+// (1 minus three octave terms of at most 1 / 0.2, 1 / 0.4, 1 / 0.4) lies in
+// [-9, 1]: at most 0.54.
+constexpr float FIREBALL_REACH = 0.45f + 0.06f * 9.0f;
+// The snowman's surface noise scales its space by 0.999 to 1: the figure
+// grows by up to 0.1 % (0.01 at its ends), which the margin covers.
+// A tree stands on the hills of its own space: the stump's foot sinks by up
+// to sin(0.5 / 4) = 0.125, the top is at 5 where the hills are level.
+
 // World box offsets from the object's position, by mesh type.
 const BoxOffsets MESH_BOX_OFFSETS[] = {
-    {{-0.25f, 0.0f, -0.25f}, {0.25f, 1.5f, 0.25f}},      // player
-    {{-0.4f, -0.4f, -0.4f}, {0.4f, 0.4f, 0.4f}},         // helper
-    {{-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}},   // snowflake
-    {{-0.26f, -0.26f, -0.26f}, {0.26f, 0.26f, 0.26f}},   // snowball
-    {{-2.0f, -9.4f, -9.0f}, {2.0f, -1.4f, -5.0f}},       // snowman
-    {{-7.0f, -6.1f, -0.1f}, {7.0f, 9.536743e-8f, 0.1f}}, // static platforms: top a hair above zero
-    {{-10.0f, -8.0f, -0.1f}, {10.0f, 8.0f, 0.1f}},       // scene bounds
-    {{-0.9f, -0.9f, -0.9f}, {0.9f, 0.9f, 0.9f}},         // fireball
-    {{-100.0f, -1.5f, -100.0f}, {100.0f, 1.5f, 100.0f}}, // ground
-    {{-2.0f, -2.0f, -2.0f}, {2.0f, 5.0f, 2.0f}},         // tree
+    box({-0.25f, 0.0f, -0.25f}, {0.25f, 1.5f, 0.25f}),      // player: the capsule, never turned
+    box({-0.4f, -0.4f, -0.4f}, {0.4f, 0.4f, 0.4f}),         // helper: the ball, never turned
+    turningBox(SNOWFLAKE_REACH, SNOWFLAKE_HALF_DEPTH),      // snowflake
+    turningBox(SNOWBALL_REACH, SNOWBALL_REACH),             // snowball
+    box({-2.0f, -9.4f, -9.0f}, {2.0f, -1.4f, -5.0f}),       // snowman: the bottom ball's sides to the head's top
+    box({-7.0f, -6.1f, -0.1f}, {7.0f, -1.9f, 0.1f}),        // static platforms: the lowest and highest planks
+    box({-10.2f, -8.2f, -0.1f}, {10.2f, 8.2f, 0.1f}),       // scene bounds: the outer edges of the frame
+    turningBox(FIREBALL_REACH, FIREBALL_REACH),             // fireball
+    box({-100.0f, -1.0f, -100.0f}, {100.0f, 1.0f, 100.0f}), // ground: the hills, out to the far plane
+    box({-2.0f, -1.125f, -2.0f}, {2.0f, 5.0f, 2.0f}),       // tree: the lowest cone's rim, stump to tip
 };
 constexpr uint32_t MESH_TYPE_COUNT = sizeof(MESH_BOX_OFFSETS) / sizeof(MESH_BOX_OFFSETS[0]);
 

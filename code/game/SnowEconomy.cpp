@@ -17,7 +17,6 @@ namespace {
 
 constexpr float SNOWBALL_COST = 2.0f;
 constexpr float THROW_IMPULSE = 20.0f;
-constexpr float WIN_PROGRESS = 0.99f;
 // A sub-type must stay below 1.
 constexpr float MAX_PROGRESS = 0.999999f;
 // Snowballs pass through the floor and are dropped just below it.

@@ -1,12 +1,13 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Evaluates one library function per invocation for the scene shader tests:
-// probe i reads (function, a, b) and writes four result values.
-layout(local_size_x = 1) in;
+// Evaluates one library function or shape per invocation for the scene
+// shader tests: probe i reads (function, a, b) and writes four result values.
+layout(local_size_x = 64) in;
 
 layout(binding = 0) uniform sampler2D in_noiseTex;
 #include "scene/sdf_library.glsl"
 #include "scene/noise.glsl"
+#include "scene/shapes.glsl"
 
 struct Probe {
     vec4 a;
@@ -18,6 +19,8 @@ layout(std430, binding = 3) writeonly buffer Results { vec4 results[]; };
 void main()
 {
     uint index = gl_GlobalInvocationID.x;
+    if (index >= uint(probes.length()))
+        return; // the last group's spare invocations
     Probe probe = probes[index];
     vec3 p = probe.a.xyz;
     vec4 b = probe.b;
@@ -46,6 +49,23 @@ void main()
         break;
     }
     case 5: result = vec4(noise(p), 0.0, 0.0, 0.0); break;
+    case 6: { // b = (mesh type, sub-type, time): (distance, material)
+        vec2 shape = vec2(POSITIVE_INFINITY, 0.0);
+        switch (int(b.x)) {
+        case 0: shape = Mesh_Player(p); break;
+        case 1: shape = Mesh_Helper(p); break;
+        case 2: shape = Mesh_Snowflake(p, b.y); break;
+        case 3: shape = Mesh_Snowball(p); break;
+        case 4: shape = Mesh_Snowman(p, b.y); break;
+        case 5: shape = Mesh_StaticPlatforms(p); break;
+        case 6: shape = Mesh_SceneBounds(p); break;
+        case 7: shape = Mesh_Fireball(p, b.y, b.z); break;
+        case 8: shape = StaticScene_Ground(p); break;
+        case 9: shape = StaticScene_Tree(p, b.y); break;
+        }
+        result = vec4(shape, 0.0, 0.0);
+        break;
+    }
     }
     results[index] = result;
 }

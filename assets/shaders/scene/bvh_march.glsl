@@ -4,7 +4,8 @@
 //
 // With SCENE_MARCH_EVERY_ENTRY defined the scene distance ignores the gather
 // and evaluates every entry: a benchmark-only build that shows what the BVH
-// saves.
+// saves.  With SCENE_MARCH_STEP_COUNT defined the camera march counts its
+// steps for scene.frag to show instead of the picture (a test-only build).
 #ifndef SCENE_BVH_MARCH_GLSL
 #define SCENE_BVH_MARCH_GLSL
 
@@ -16,6 +17,9 @@
 uint g_rayHitSceneEntries[MAX_RAY_ENTRIES];
 uint g_rayHitSceneEntryCount;
 float g_timeSec;
+#ifdef SCENE_MARCH_STEP_COUNT
+int g_marchSteps;
+#endif
 
 // Which of the gathered slots hold snowflakes, fireballs and snowmen, the
 // costly shapes.  The software renderer runs every line of a loop body for
@@ -213,6 +217,9 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
     // are not cheap.
     float materialT = t;
     for (int stepIndex = 0; stepIndex < 96; ++stepIndex) {
+#ifdef SCENE_MARCH_STEP_COUNT
+        g_marchSteps = stepIndex + 1;
+#endif
         float signedRadius = sceneFuncSign * RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
         float radius = abs(signedRadius);
         bool overstep = stepMult > 1.0 && radius + prevRadius < stepLength;

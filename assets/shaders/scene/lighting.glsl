@@ -122,6 +122,10 @@ vec3 BRDF_CookTorrance(vec3 normal, vec3 view, vec3 lightDir, vec3 surfAlbedo, f
 }
 
 const vec3 light1Pos = vec3(20.0, 20.0, 15.0);
+// Some three times as far as the snowman's noise moves its surface (0.1 %
+// of 10 units); about a pixel and a half at the playfield's distance in the
+// 1024 x 768 window.
+const float SHADOW_RAY_LIFT = 0.03;
 const vec3 light1Color = vec3(700.0, 700.0, 1000.0); // cool moonlight
 
 // Lights a hit found along the camera ray.  Replaces the gathered entries
@@ -136,9 +140,18 @@ vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
     float light1Attn = 1.0 / (light1Dist * light1Dist);
     vec3 light1BRDF = BRDF_CookTorrance(hitNormal, viewDir, light1Dir, s.albedo, s.metalness, s.roughness);
 
-    BVHRayGatherSceneEntries(light1Dir, hitPos);
+    // A hit can land a little inside the surface (the snowman's noise jumps,
+    // fBlob and the hills are no true distances); a shadow ray starting there
+    // would stop at once and leave a lit point dark.  It starts a little
+    // outside instead: off the surface along the normal turned towards the
+    // camera (the camera sees only surfaces that face it), and a little along
+    // its way to the light, which also carries it out where the snowman's
+    // noise tilts the normal.
+    vec3 liftDir = faceforward(hitNormal, -viewDir, hitNormal) + light1Dir;
+    vec3 shadowOrigin = hitPos + liftDir * SHADOW_RAY_LIFT;
+    BVHRayGatherSceneEntries(light1Dir, shadowOrigin);
     // Snowflakes and fireballs (10 and up) are never shadowed.
-    float light1Shadow = (material < 10.0) ? RayMarch_Shadow(light1Dir, hitPos, 25.0, 100.0) : 1.0;
+    float light1Shadow = (material < 10.0) ? RayMarch_Shadow(light1Dir, shadowOrigin, 25.0, 100.0) : 1.0;
 
     vec3 light1Radiance = light1Color * light1Attn * light1BRDF * light1Shadow;
     return 0.2 * s.albedo + light1Radiance;

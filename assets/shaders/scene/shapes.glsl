@@ -70,8 +70,16 @@ vec2 Mesh_Snowflake(vec3 p, float typeFrac)
     return vec2(flake * 0.25, 10.0 + typeFrac);
 }
 
+// The game is won at 99 of 100 snow (WIN_PROGRESS), and a won game shows
+// the finished snowman.  The sub-type reaches the shader as the fraction of
+// 4 + sub-type, which keeps it only to 2^-21 (the win's 0.99 arrives as
+// 0.98999977): the comparison allows for that rounding.
+#define SNOWMAN_FINISHED 0.99
+#define SUB_TYPE_ROUNDING (1.0 / 1048576.0)
+
 // Three snow balls revealed from the bottom up as typeFrac grows; finished
-// (eyes and a carrot) above 0.99.  The figure stands at z = -7, y -9.4..-1.4.
+// (eyes and a carrot) from the win on.  The figure stands at z = -7,
+// y -9.4..-1.4.
 vec2 Mesh_Snowman(vec3 p, float typeFrac)
 {
     float s = noise(p * 32.0) * 0.001 + 0.999;
@@ -81,7 +89,7 @@ vec2 Mesh_Snowman(vec3 p, float typeFrac)
     float snowman = fOpUnionRound(bottom, fOpUnionRound(mid, top, 0.2), 0.3);
     vec2 dist = vec2(snowman, 7.0 + typeFrac);
 
-    if (typeFrac > 0.99) {
+    if (typeFrac >= SNOWMAN_FINISHED - SUB_TYPE_ROUNDING) {
         vec3 headPos = p - vec3(0.0, -2.5, -7.0);
         vec3 eyePos = headPos - vec3(0.0, 0.3, 0.9);
         pMirror(eyePos.x, 0.0);
@@ -119,6 +127,11 @@ vec2 Mesh_SceneBounds(vec3 p)
     return vec2(min(min(left, right), min(top, bottom)), 0.0);
 }
 
+// The flame depth changes up to 3.3 times as fast as the point moves
+// (measured), so the bulging ball's distance is up to 4.3 times too long:
+// divided by a little more, the march no longer overshoots into the hollows.
+#define FIREBALL_STEEPNESS 4.5
+
 // A ball whose surface bulges by a drifting flame depth; the material
 // fraction carries that depth to the fire colours.
 vec2 Mesh_Fireball(vec3 p, float typeFrac, float time)
@@ -128,7 +141,7 @@ vec2 Mesh_Fireball(vec3 p, float typeFrac, float time)
         return vec2(hitBall, 11.0);
     vec3 flow = p * 4.0 + vec3(0.0, -3.0, 0.5) * time * 1.8;
     float depth = clamp(abs(Turbulence(flow, 0.1, 1.5, 0.03) * 0.06), 0.0, 1.0);
-    return vec2(hitBall - depth, 11.0 + depth - 0.0001);
+    return vec2((hitBall - depth) / FIREBALL_STEEPNESS, 11.0 + depth - 0.0001);
 }
 
 // Gentle rolling hills between -1 and 1.
