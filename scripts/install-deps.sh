@@ -11,7 +11,7 @@ PACKAGES=(
   # shader compiler
   glslang-tools
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # headless running: virtual display, window control, software GL, sound to a file
   xvfb xauth xdotool x11-utils x11-apps mesa-utils libgl1-mesa-dri libopenal1
   # installing: the Debian package's dependencies, checks of the desktop files
