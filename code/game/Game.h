@@ -6,6 +6,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "LoopTiming.h"
 #include "ObjectKinds.h"
 
 class Graphics;
@@ -58,4 +59,5 @@ struct Game {
     float snowGoal = 100.0f;
     float snow = 5.0f;
     GameState state = GameState::MAIN_MENU;
+    LoopTiming timing;
 };

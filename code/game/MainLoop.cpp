@@ -182,16 +182,39 @@ void flushRemovals(Systems& systems)
     ids.clear();
 }
 
+uint32_t waitForSteps(LoopTiming& timing)
+{
+    const double wait = timing.pacer.secondsToNextStep(timing.clock.now());
+    if (wait > 0.0)
+        timing.clock.sleepFor(wait);
+    timing.frameStart = timing.clock.now();
+    return timing.pacer.takeSteps(timing.frameStart);
+}
+
+void playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&))
+{
+    for (uint32_t i = 0; i < steps && game.state == GameState::PLAYING; ++i) {
+        if (i > 0) {
+            // What the last step removed must not be caught or hit again.
+            flushRemovals(*game.systems);
+            if (readHeld)
+                readHeld(game);
+        }
+        playFrame(game);
+    }
+}
+
 void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game)
 {
+    const uint32_t steps = waitForSteps(game.timing);
     processEvents(queue, game);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     drawUi(display, game);
-    if (game.state == GameState::PLAYING)
-        playFrame(game);
+    playSteps(game, steps);
     Graphics* graphics = game.systems->graphics;
-    graphics->frameCount += 1;
+    // The shaders' animation clock keeps real time too, in every state.
+    graphics->frameCount += steps;
     graphics->render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     al_flip_display();

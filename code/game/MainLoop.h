@@ -1,5 +1,7 @@
 #pragma once
 // The frame loop's own steps: input events, held input, the removal queue.
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 union ALLEGRO_EVENT;
@@ -23,6 +25,16 @@ glm::vec2 pointUnderMouse(const Graphics& graphics, float mx, float my);
 
 // Sorts and dedupes the queue, removes the ids from every store, clears it.
 void flushRemovals(Systems& systems);
+
+struct LoopTiming;
+// Waits until the next playing step is due (the 60 fps cap), then returns
+// the number of steps the time since the last frame calls for.
+uint32_t waitForSteps(LoopTiming& timing);
+// Runs up to `steps` playing steps while the game is playing: the removal
+// queue is applied between steps, and `readHeld` (the held keys and the
+// joystick) acts again before every step after the first, whose held input
+// processEvents already read.
+void playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&) = readHeldInput);
 
 // Loop body; returns after one frame.
 void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game);

@@ -1,0 +1,26 @@
+#pragma once
+// Game time follows the clock in fixed 1/60 s playing steps: each frame is
+// given as many steps as the time since the previous frame calls for, the
+// part of a step left over is carried to the next frame, and a frame that
+// comes early waits for the next step (the 60 fps cap).
+#include <cstdint>
+
+constexpr double STEP_SECONDS = 1.0 / 60.0;
+// A stall (a slow frame, a dragged window, a suspended process) is caught up
+// by at most this much game time, half a second; the rest is dropped, so the
+// steps of one long frame can never make the next frame longer still.
+constexpr uint32_t MAX_STEPS_PER_FRAME = 30;
+
+class StepPacer {
+public:
+    // How long to wait at `now` until the next step is due; 0 when it is.
+    double secondsToNextStep(double now) const;
+    // The steps due at `now` since the last call, at most MAX_STEPS_PER_FRAME.
+    // The first call starts the count and gives one step.
+    uint32_t takeSteps(double now);
+
+private:
+    bool started = false;
+    double lastTime = 0.0;
+    double carried = 0.0; // time since lastTime already counted, not yet a whole step
+};
