@@ -52,14 +52,30 @@ public:
     void renderScene();
     void renderPostProcessing();
     // Pixel size of bloom level `level` (level 0 is the scene target): the
-    // window size halved per level, never below 1 x 1.
+    // render size halved per level, never below 1 x 1.
     glm::uvec2 levelSize(uint32_t level) const;
+    // The window in whole pixels, at least 1 x 1.
+    glm::uvec2 windowSize() const;
+    // What the scene pass and the bloom chain render at: the window at
+    // `renderScale`, made smaller still (keeping its shape) where the
+    // driver's limits call for it.  The output pass scales it up to the
+    // window; the menus and the mouse mapping keep the window's size.
+    glm::uvec2 renderSize() const;
+    // Sets `renderScale` and remakes the render targets if their size changes.
+    void setRenderScale(float scale);
 
     ComponentStore<SceneEntry> sceneObjects;
     uint32_t meshTypeOfObjectType[OBJECT_TYPE_COUNT] = {};
     std::vector<GPUNode> gpuNodes;
 
     glm::vec2 resolution;
+    // Fraction of each side of the window the scene renders at: 1 shows
+    // every pixel; the loop lowers it on a machine that cannot keep up.
+    float renderScale = 1.0f;
+    // The largest width or height a render target or viewport may have:
+    // the least of the driver's texture, renderbuffer and viewport limits,
+    // asked for by init().  No limit before that.
+    uint32_t maxTargetExtent = UINT32_MAX;
     glm::vec3 camPos{0.0f};
     glm::vec3 camTarget{0.0f};
     float camInvFov = 0.0f;

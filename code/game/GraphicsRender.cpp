@@ -1,5 +1,6 @@
 // The renderer's GPU half: start-up, the frame (scene pass, bloom chain,
 // output pass) and shutdown.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -114,6 +115,7 @@ bool Graphics::init()
 
     entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);
     nodeBuffer = createStorageBuffer(NODE_BUFFER_BYTES);
+    maxTargetExtent = queryMaxTargetExtent();
     createRenderTargets();
     createNoiseTexture(noiseTexture);
 
@@ -140,8 +142,8 @@ void Graphics::renderScene()
     glUniform3fv(SCENE_CAM_TARGET, 1, &camTarget.x);
     glUniform1f(SCENE_CAM_INV_FOV, camInvFov);
     glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camView[0][0]);
-    const glm::vec2 windowSize(levelSize(0));
-    glUniform2fv(SCENE_RESOLUTION, 1, &windowSize.x);
+    const glm::vec2 sceneSize(levelSize(0));
+    glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
     glUniform1ui(SCENE_FRAME_COUNT, frameCount);
     glUniform1ui(SCENE_ENTRY_COUNT, entryCount());
 
@@ -210,8 +212,8 @@ void Graphics::renderPostProcessing()
         }
     }
 
-    // Output: scene colour plus the five blurred levels, tone-mapped.
-    setViewport(levelSize(0));
+    // Output: scene colour plus the five blurred levels, tone-mapped and
+    // scaled up to the window.
     glUseProgram(outputProgram);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -222,9 +224,19 @@ void Graphics::renderPostProcessing()
         glBindTexture(GL_TEXTURE_2D, brightTextures[k - 1]);
         glUniform1i(SAMPLER_LOCATION + static_cast<GLint>(k), static_cast<GLint>(k));
     }
-    const glm::vec2 windowSize(levelSize(0));
-    glUniform2fv(OUTPUT_RESOLUTION, 1, &windowSize.x);
-    drawFullScreenStrip();
+    const glm::uvec2 window = windowSize();
+    const glm::vec2 windowExtent(window);
+    glUniform2fv(OUTPUT_RESOLUTION, 1, &windowExtent.x);
+    // A window wider or higher than the largest viewport is drawn in tiles;
+    // gl_FragCoord counts window pixels, so each tile samples its own part.
+    const uint64_t tile = maxTargetExtent;
+    for (uint64_t y = 0; y < window.y; y += tile) {
+        for (uint64_t x = 0; x < window.x; x += tile) {
+            glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(std::min(tile, window.x - x)),
+                       static_cast<GLsizei>(std::min(tile, window.y - y)));
+            drawFullScreenStrip();
+        }
+    }
     for (uint32_t k = BLOOM_LEVELS; k >= 1; --k) {
         glActiveTexture(GL_TEXTURE0 + k);
         glBindTexture(GL_TEXTURE_2D, 0);

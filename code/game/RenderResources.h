@@ -16,6 +16,10 @@ uint32_t createStorageBuffer(uint32_t bytes);
 bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat, uint32_t& framebufferOut,
                         uint32_t& textureOut);
 
+// The largest width or height the driver takes for a texture, a
+// renderbuffer and a viewport alike.
+uint32_t queryMaxTargetExtent();
+
 // The noise texels, two bytes each (red = low byte, green = high byte), row 0
 // first: MT19937 seeded with 5489, so the same on every run.
 std::vector<uint8_t> noiseTexels();

@@ -1,5 +1,7 @@
 // The renderer's render targets: the scene target and the two five-level
-// bloom chains, made for the current window size.
+// bloom chains, made at the render size (the window's, scaled and limited).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "GlFunctions.h"
@@ -8,11 +10,7 @@
 
 namespace {
 
-uint32_t levelExtent(float windowExtent, uint32_t level)
-{
-    const uint32_t extent = windowExtent >= 1.0f ? static_cast<uint32_t>(windowExtent) >> level : 0u;
-    return extent > 0 ? extent : 1u;
-}
+uint32_t wholePixels(float extent) { return extent >= 1.0f ? static_cast<uint32_t>(extent) : 1u; }
 
 void deleteTarget(uint32_t& framebuffer, uint32_t& texture)
 {
@@ -26,9 +24,48 @@ void deleteTarget(uint32_t& framebuffer, uint32_t& texture)
 
 } // namespace
 
+uint32_t queryMaxTargetExtent()
+{
+    GLint texture = 0, renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const GLint least = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+    // GL promises at least 1024 for each of these.
+    return static_cast<uint32_t>(std::max(least, 1024));
+}
+
+glm::uvec2 Graphics::windowSize() const { return {wholePixels(resolution.x), wholePixels(resolution.y)}; }
+
+glm::uvec2 Graphics::renderSize() const
+{
+    const glm::uvec2 window = windowSize();
+    const double limit = maxTargetExtent;
+    const double factor = std::min({static_cast<double>(renderScale), limit / window.x, limit / window.y});
+    // At scale 1 within the limits this is exactly the window.
+    const auto side = [&](uint32_t extent) {
+        const double scaled = std::floor(extent * factor);
+        return static_cast<uint32_t>(std::clamp(scaled, 1.0, limit));
+    };
+    return {side(window.x), side(window.y)};
+}
+
 glm::uvec2 Graphics::levelSize(uint32_t level) const
 {
-    return {levelExtent(resolution.x, level), levelExtent(resolution.y, level)};
+    const glm::uvec2 size = renderSize() >> level;
+    return {std::max(size.x, 1u), std::max(size.y, 1u)};
+}
+
+void Graphics::setRenderScale(float scale)
+{
+    const glm::uvec2 before = renderSize();
+    renderScale = scale;
+    // Without targets (no GL yet) there is nothing to remake.
+    if (renderSize() == before || sceneFramebuffer == 0)
+        return;
+    destroyRenderTargets();
+    createRenderTargets();
 }
 
 bool Graphics::createRenderTargets()

@@ -1,0 +1,169 @@
+// The render size: the scene pass and the bloom chain at a fraction of the
+// window, or at the driver's limits for a window larger than they allow,
+// scaled up to the whole window by the output pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "GameplayFixture.h"
+#include "GlTestContext.h"
+#include "Graphics.h"
+
+namespace {
+
+constexpr uint32_t WIDTH = 240;
+constexpr uint32_t HEIGHT = 180;
+
+glm::uvec2 textureSize(GLuint texture)
+{
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return {static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+}
+
+// The start-up level on a WIDTH x HEIGHT window of the test display.
+struct RenderScale : ::testing::Test {
+    HeadlessGame headless;
+    Graphics* graphics = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_NE(gltest::display(), nullptr) << "no OpenGL 4.6 context";
+        ASSERT_TRUE(headless.start());
+        graphics = &headless.graphics();
+        ASSERT_TRUE(graphics->init());
+        resize(WIDTH, HEIGHT);
+    }
+    void TearDown() override { EXPECT_TRUE(gltest::takeGLErrors().empty()); }
+
+    void resize(uint32_t width, uint32_t height)
+    {
+        graphics->resolution = {static_cast<float>(width), static_cast<float>(height)};
+        graphics->destroyRenderTargets();
+        graphics->createRenderTargets();
+    }
+
+    // One whole frame at frame 1; the window's pixels as the player sees them.
+    std::vector<uint8_t> frame()
+    {
+        // What the output pass leaves undrawn shows as magenta.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        graphics->frameCount = 1;
+        graphics->render();
+        std::vector<uint8_t> pixels(size_t(WIDTH) * HEIGHT * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_TRUE(gltest::takeGLErrors().empty());
+        return pixels;
+    }
+
+    void expectTargetsAt(glm::uvec2 size)
+    {
+        EXPECT_EQ(graphics->levelSize(0), size);
+        EXPECT_EQ(textureSize(graphics->sceneTexture), size);
+        for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+            const glm::uvec2 level = glm::max(size >> i, glm::uvec2(1));
+            EXPECT_EQ(textureSize(graphics->brightTextures[i]), level) << "level " << i;
+            EXPECT_EQ(textureSize(graphics->blurTextures[i]), level) << "level " << i;
+        }
+    }
+};
+
+// The mean difference of two window pictures over 12 x 12 pixel blocks, in
+// 0-255 steps: small when one is the other at a lower resolution, large when
+// the picture moved or was cut.
+double blockDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    constexpr uint32_t BLOCK = 12;
+    double total = 0.0;
+    uint32_t blocks = 0;
+    for (uint32_t by = 0; by < HEIGHT / BLOCK; ++by) {
+        for (uint32_t bx = 0; bx < WIDTH / BLOCK; ++bx) {
+            for (uint32_t c = 0; c < 3; ++c) {
+                double sumA = 0.0, sumB = 0.0;
+                for (uint32_t y = by * BLOCK; y < (by + 1) * BLOCK; ++y)
+                    for (uint32_t x = bx * BLOCK; x < (bx + 1) * BLOCK; ++x) {
+                        sumA += a[(size_t(y) * WIDTH + x) * 3 + c];
+                        sumB += b[(size_t(y) * WIDTH + x) * 3 + c];
+                    }
+                total += std::abs(sumA - sumB) / (BLOCK * BLOCK);
+            }
+            ++blocks;
+        }
+    }
+    return total / (blocks * 3);
+}
+
+TEST_F(RenderScale, TargetsFollowTheScaleAndTheWindowShowsTheSamePicture)
+{
+    const std::vector<uint8_t> full = frame();
+    expectTargetsAt({WIDTH, HEIGHT});
+    const float scales[] = {0.5f, 0.25f, 0.875f};
+    for (float scale : scales) {
+        SCOPED_TRACE(scale);
+        graphics->setRenderScale(scale);
+        expectTargetsAt({static_cast<uint32_t>(WIDTH * scale), static_cast<uint32_t>(HEIGHT * scale)});
+        const std::vector<uint8_t> scaled = frame();
+        // The same view, softer: the figures, trees and ground stay put.
+        EXPECT_LT(blockDifference(scaled, full), 6.0);
+        EXPECT_NE(scaled, full);
+    }
+    graphics->setRenderScale(1.0f);
+    expectTargetsAt({WIDTH, HEIGHT});
+    EXPECT_TRUE(frame() == full) << "scale 1 must give the picture of every pixel again";
+}
+
+TEST_F(RenderScale, TargetsStayWithinTheDriversLimitsAndALargerWindowStillFills)
+{
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const uint32_t limit = graphics->maxTargetExtent;
+    EXPECT_EQ(limit, static_cast<uint32_t>(std::min({texture, renderbuffer, viewport[0], viewport[1]})));
+
+    // Windows past the limit keep their shape within it (only the sizes:
+    // targets this large would take gigabytes).
+    struct Case {
+        float width, height;
+    };
+    const Case large[] = {{17000, 17000}, {40000, 300}, {300, 40000}, {float(limit) + 1, 10}};
+    for (const Case& c : large) {
+        graphics->resolution = {c.width, c.height};
+        const glm::uvec2 size = graphics->renderSize();
+        EXPECT_LE(size.x, limit);
+        EXPECT_LE(size.y, limit);
+        EXPECT_GE(size.x, 1u);
+        // One factor for both sides, each rounded down to whole pixels.
+        const double factor = std::max(size.x / double(c.width), size.y / double(c.height));
+        EXPECT_NEAR(size.x, c.width * factor, 1.0);
+        EXPECT_NEAR(size.y, c.height * factor, 1.0);
+    }
+
+    // The same resize past a limit this driver can afford to reach: the
+    // targets are made at the limit, the frame runs without a GL error, and
+    // the output pass, drawn in tiles no larger than the limit, fills the
+    // window exactly as a window within the limit at that render size.
+    resize(WIDTH, HEIGHT);
+    graphics->setRenderScale(64.0f / WIDTH);
+    expectTargetsAt({64, 48});
+    const std::vector<uint8_t> scaled = frame();
+    graphics->setRenderScale(1.0f);
+    graphics->maxTargetExtent = 64;
+    resize(WIDTH, HEIGHT);
+    expectTargetsAt({64, 48});
+    EXPECT_TRUE(frame() == scaled);
+    graphics->maxTargetExtent = limit;
+}
+
+} // namespace
