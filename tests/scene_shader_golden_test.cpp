@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -77,6 +78,8 @@ protected:
         ASSERT_EQ(reference.width, picture.width);
         ASSERT_EQ(reference.height, picture.height);
         const golden::Difference d = golden::compare(picture, reference);
+        std::printf("%s: mean difference %.4f/255, %.4f %% of pixels off by more than 8/255, largest %d\n",
+                    name.c_str(), d.meanAbs, d.shareOver8 * 100.0, d.largest);
         const bool same = d.meanAbs <= MAX_MEAN_ABS && d.shareOver8 <= MAX_SHARE_OVER_8;
         EXPECT_TRUE(same) << name << ": mean difference " << d.meanAbs << "/255, " << d.shareOver8 * 100.0
                           << " % of pixels off by more than 8/255, largest " << d.largest;

@@ -27,6 +27,7 @@ int g_marchSteps;
 // distance gives these shapes loops of their own: a ray without them pays for
 // one masked pass, not one per gathered entry.
 uint g_rayHitFlakeSlots[MAX_RAY_ENTRIES];
+SnowflakePattern g_rayHitFlakePatterns[MAX_RAY_ENTRIES];
 uint g_rayHitFlakeCount;
 uint g_rayHitFireSlots[MAX_RAY_ENTRIES];
 uint g_rayHitFireCount;
@@ -90,8 +91,10 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
                 if (g_rayHitSceneEntryCount < MAX_RAY_ENTRIES) {
                     uint entryIndex = childOffset & 0x7FFFFFFFu;
                     uint type = uint(in_entries[entryIndex][3].w);
-                    if (type == MESH_SNOWFLAKE)
+                    if (type == MESH_SNOWFLAKE) {
+                        g_rayHitFlakePatterns[g_rayHitFlakeCount] = Snowflake_Pattern(fract(in_entries[entryIndex][3].w));
                         g_rayHitFlakeSlots[g_rayHitFlakeCount++] = g_rayHitSceneEntryCount;
+                    }
                     else if (type == MESH_FIREBALL)
                         g_rayHitFireSlots[g_rayHitFireCount++] = g_rayHitSceneEntryCount;
                     else if (type == MESH_SNOWMAN)
@@ -183,7 +186,7 @@ vec2 RayMarch_SceneFunc(vec3 pos)
     for (uint k = 0u; k < g_rayHitFlakeCount; ++k) {
         uint slot = g_rayHitFlakeSlots[k];
         vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
-        KeepNearest(Mesh_Snowflake(objPos, typeFrac), slot, dist, distSlot);
+        KeepNearest(Mesh_Snowflake(objPos, g_rayHitFlakePatterns[k], typeFrac), slot, dist, distSlot);
     }
     for (uint k = 0u; k < g_rayHitFireCount; ++k) {
         uint slot = g_rayHitFireSlots[k];

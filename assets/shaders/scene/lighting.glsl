@@ -128,8 +128,8 @@ const vec3 light1Pos = vec3(20.0, 20.0, 15.0);
 const float SHADOW_RAY_LIFT = 0.03;
 const vec3 light1Color = vec3(700.0, 700.0, 1000.0); // cool moonlight
 
-// Lights a hit found along the camera ray.  Replaces the gathered entries
-// with those along the shadow ray.
+// Lights a hit found along the camera ray.  A shadowed material replaces
+// the gathered entries with those along the shadow ray.
 vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
 {
     Surface s = MaterialProperties(hitPos, g_timeSec, material);
@@ -149,9 +149,12 @@ vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
     // noise tilts the normal.
     vec3 liftDir = faceforward(hitNormal, -viewDir, hitNormal) + light1Dir;
     vec3 shadowOrigin = hitPos + liftDir * SHADOW_RAY_LIFT;
-    BVHRayGatherSceneEntries(light1Dir, shadowOrigin);
     // Snowflakes and fireballs (10 and up) are never shadowed.
-    float light1Shadow = (material < 10.0) ? RayMarch_Shadow(light1Dir, shadowOrigin, 25.0, 100.0) : 1.0;
+    float light1Shadow = 1.0;
+    if (material < 10.0) {
+        BVHRayGatherSceneEntries(light1Dir, shadowOrigin);
+        light1Shadow = RayMarch_Shadow(light1Dir, shadowOrigin, 25.0, 100.0);
+    }
 
     vec3 light1Radiance = light1Color * light1Attn * light1BRDF * light1Shadow;
     return 0.2 * s.albedo + light1Radiance;

@@ -22,8 +22,35 @@ vec2 Mesh_Snowball(vec3 p)
     return vec2(fBlob(p / 0.2) * 0.2, 7.0);
 }
 
-// A flat six-fold ice crystal in the x-y plane; typeFrac picks the pattern.
-vec2 Mesh_Snowflake(vec3 p, float typeFrac)
+// What typeFrac makes of a snowflake: its pattern's sizes, all from texture
+// noise.  The march works them out once per gathered flake, not per step.
+struct SnowflakePattern {
+    float barIter; // 0, 1 or 2 rings of six radial bars
+    float barWidth;
+    float boxHeight;
+    float boxWidth;
+    float hexIter; // 0 or 0.5: the centre hexagon turned or not
+    float hexRadius;
+    bool open; // an open star rather than a plate with the pattern cut out
+    float chamferRadius;
+};
+
+SnowflakePattern Snowflake_Pattern(float typeFrac)
+{
+    SnowflakePattern f;
+    f.barIter = floor(typeFrac * 3.0);
+    f.barWidth = noise(vec3(typeFrac * 30.0 + 12.0)) * 0.1 + 0.05;
+    f.boxHeight = noise(vec3(typeFrac * 25.0 + 5.0)) * 0.13 + 0.1;
+    f.boxWidth = noise(vec3(typeFrac * 29.0 + 15.0)) * 0.1 + 0.06;
+    f.hexIter = floor(noise(vec3(typeFrac * 13.0 + 76.0)) * 2.0) * 0.5;
+    f.hexRadius = noise(vec3(typeFrac * 32.0 + 17.0)) * 0.3 + 0.1;
+    f.open = typeFrac > 0.4 && noise(vec3(typeFrac * 67.0 - 21.0)) > 0.5;
+    f.chamferRadius = noise(vec3(typeFrac * 3.0 + 7.0)) * 0.1 + 0.05;
+    return f;
+}
+
+// A flat six-fold ice crystal in the x-y plane, of the given pattern.
+vec2 Mesh_Snowflake(vec3 p, SnowflakePattern f, float typeFrac)
 {
     float hitFlake = fSphere(p, 0.25);
     if (hitFlake > 0.1)
@@ -31,44 +58,40 @@ vec2 Mesh_Snowflake(vec3 p, float typeFrac)
     p /= 0.25;
 
     float radialBar = POSITIVE_INFINITY;
-    float barIter = floor(typeFrac * 3.0);
-    if (barIter > 0.0) {
-        float barWidth = noise(vec3(typeFrac * 30.0 + 12.0)) * 0.1 + 0.05;
+    if (f.barIter > 0.0) {
         vec3 barPos = p;
-        pModPolar(barPos.yx, barIter * 6.0);
+        pModPolar(barPos.yx, f.barIter * 6.0);
         barPos -= vec3(0.0, 0.8, 0.0);
-        radialBar = fBox(barPos, vec3(barWidth, 0.4, 0.3));
+        radialBar = fBox(barPos, vec3(f.barWidth, 0.4, 0.3));
     }
 
-    float boxHeight = noise(vec3(typeFrac * 25.0 + 5.0)) * 0.13 + 0.1;
-    float boxWidth = noise(vec3(typeFrac * 29.0 + 15.0)) * 0.1 + 0.06;
     vec3 boxPos = p;
     pR(boxPos.xy, PI / 2.0);
     pModPolar(boxPos.yx, 6.0);
     boxPos -= vec3(0.0, 0.8, 0.0);
-    float leafBox = fBox(boxPos, vec3(boxHeight, boxWidth, 0.3));
+    float leafBox = fBox(boxPos, vec3(f.boxHeight, f.boxWidth, 0.3));
 
-    float hexIter = floor(noise(vec3(typeFrac * 13.0 + 76.0)) * 2.0) * 0.5;
-    float hexRadius = noise(vec3(typeFrac * 32.0 + 17.0)) * 0.3 + 0.1;
     vec3 hexPos = p;
     pR(hexPos.yz, PI / 2.0);
-    pR(hexPos.xz, PI * hexIter);
-    float centerHex = fHexagonCircumcircle(hexPos, vec2(hexRadius, 0.2));
+    pR(hexPos.xz, PI * f.hexIter);
+    float centerHex = fHexagonCircumcircle(hexPos, vec2(f.hexRadius, 0.2));
 
     float hexSubtraction = min(centerHex, min(leafBox, radialBar));
     float flake;
-    if (typeFrac > 0.4 && noise(vec3(typeFrac * 67.0 - 21.0)) > 0.5) {
+    if (f.open) {
         flake = hexSubtraction; // an open star
     } else {
         // A hexagonal plate with the pattern cut out.
         vec3 baseHexPos = p;
         pR(baseHexPos.yz, PI / 2.0);
         float baseHex = fHexagonCircumcircle(baseHexPos, vec2(1.0, 0.1));
-        float chamferRadius = noise(vec3(typeFrac * 3.0 + 7.0)) * 0.1 + 0.05;
-        flake = fOpDifferenceChamfer(baseHex, hexSubtraction, chamferRadius) * 0.25;
+        flake = fOpDifferenceChamfer(baseHex, hexSubtraction, f.chamferRadius) * 0.25;
     }
     return vec2(flake * 0.25, 10.0 + typeFrac);
 }
+
+// typeFrac picks the pattern.
+vec2 Mesh_Snowflake(vec3 p, float typeFrac) { return Mesh_Snowflake(p, Snowflake_Pattern(typeFrac), typeFrac); }
 
 // The game is won at 99 of 100 snow (WIN_PROGRESS), and a won game shows
 // the finished snowman.  The sub-type reaches the shader as the fraction of
