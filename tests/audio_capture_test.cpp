@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Audio.h"
+#include "TestAudioShutdown.h"
 
 // Allegro's OpenAL driver never frees the record of the thread it starts
 // for each voice (200 bytes per voice): not ours to fix, so LeakSanitizer
@@ -140,7 +141,7 @@ protected:
         audio = nullptr;
         Recording recording;
         if (al_is_audio_installed()) {
-            al_uninstall_audio();
+            uninstallTestAudio();
             EXPECT_TRUE(readRecording(capturePath(), recording));
         }
         return recording;

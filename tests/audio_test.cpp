@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "Audio.h"
+#include "AudioOutput.h"
+#include "TestAudioShutdown.h"
 
 // Allegro's OpenAL driver never frees the record of the thread it starts
 // for each voice (200 bytes per voice): not ours to fix, so LeakSanitizer
@@ -34,7 +36,7 @@ public:
     }
     void TearDown() override
     {
-        al_uninstall_audio();
+        uninstallTestAudio();
         al_uninstall_system();
     }
 };
@@ -111,15 +113,33 @@ protected:
     Audio* audio = nullptr;
 };
 
-TEST_F(AudioTest, CreationMakesAVoiceWithItsMixerAttached)
+TEST_F(AudioTest, CreationPutsItsMixerOnTheSharedVoice)
 {
-    EXPECT_EQ(al_get_voice_frequency(audio->voice), 44100u);
-    EXPECT_EQ(al_get_voice_depth(audio->voice), ALLEGRO_AUDIO_DEPTH_INT16);
-    EXPECT_EQ(al_get_voice_channels(audio->voice), ALLEGRO_CHANNEL_CONF_2);
+    ALLEGRO_VOICE* voice = audioOutputVoice();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(al_get_voice_frequency(voice), 44100u);
+    EXPECT_EQ(al_get_voice_depth(voice), ALLEGRO_AUDIO_DEPTH_INT16);
+    EXPECT_EQ(al_get_voice_channels(voice), ALLEGRO_CHANNEL_CONF_2);
     EXPECT_EQ(al_get_mixer_frequency(audio->mixer), 44100u);
     EXPECT_EQ(al_get_mixer_depth(audio->mixer), ALLEGRO_AUDIO_DEPTH_FLOAT32);
     EXPECT_EQ(al_get_mixer_channels(audio->mixer), ALLEGRO_CHANNEL_CONF_2);
-    EXPECT_TRUE(al_get_voice_playing(audio->voice)) << "the mixer is attached and running";
+    EXPECT_TRUE(al_get_mixer_attached(openAudioOutput())) << "nothing on the master mixer";
+    EXPECT_TRUE(al_get_voice_playing(voice)) << "the output is attached and running";
+}
+
+// Each Audio has a mixer of its own; the voice under them is stopped only at
+// shutdown, so an Audio that goes never stops it.
+TEST_F(AudioTest, AnotherAudioSharesTheVoiceAndLeavesItPlaying)
+{
+    ALLEGRO_VOICE* voice = audioOutputVoice();
+    Audio* second = Audio::create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->mixer, audio->mixer);
+    EXPECT_EQ(audioOutputVoice(), voice);
+    delete second;
+    EXPECT_EQ(audioOutputVoice(), voice);
+    EXPECT_TRUE(al_get_voice_playing(voice));
+    EXPECT_TRUE(al_get_mixer_attached(openAudioOutput())) << "the first Audio's mixer went too";
 }
 
 TEST_F(AudioTest, TracksLoadInOrderOverTheEmbeddedPcm)
@@ -269,6 +289,7 @@ TEST_F(AudioTest, FailedSampleCreationReturnsMinusOne)
 
 TEST(AudioCreation, FailsCleanlyWhenNoVoiceCanBeMade)
 {
+    ASSERT_TRUE(closeAudioOutputWithin(std::chrono::seconds(10)));
     failingFunction = "al_create_voice";
     al_set_memory_interface(&failingMemory);
     Audio* audio = Audio::create();

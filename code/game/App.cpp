@@ -1,13 +1,16 @@
 #include "App.h"
 
 #include <cassert>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_audio.h>
 
 #include "Audio.h"
+#include "AudioOutput.h"
 #include "Game.h"
 #include "Gameplay.h"
 #include "Graphics.h"
@@ -25,10 +28,19 @@ namespace {
 // window raises a second error.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+// How long the sound output may take to stop at exit; it takes milliseconds
+// unless Allegro's OpenAL driver lost its wake-up (see AudioOutput.h).
+constexpr std::chrono::milliseconds AUDIO_STOP_LIMIT{2000};
+
 void uninstallSubsystems()
 {
     al_uninstall_joystick();
-    al_uninstall_audio();
+    if (!uninstallAudioWithin(AUDIO_STOP_LIMIT)) {
+        // The window is gone already; Allegro cannot be uninstalled past the
+        // stuck stop, so the process ends here, as it would have.
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     al_uninstall_keyboard();
     al_uninstall_mouse();
     al_uninstall_system();

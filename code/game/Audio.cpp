@@ -4,6 +4,8 @@
 
 #include <allegro5/allegro_audio.h>
 
+#include "AudioOutput.h"
+
 namespace {
 
 // Stops an instance, takes it off the mixer and frees it: the fate of an
@@ -30,28 +32,22 @@ Audio::Audio() : instances(destroyInstance) {}
 
 Audio* Audio::create()
 {
-    // Allegro asserts (or crashes) inside al_create_voice without a driver.
-    if (!al_is_audio_installed())
-        return nullptr;
-    ALLEGRO_VOICE* voice = al_create_voice(44100, ALLEGRO_AUDIO_DEPTH_INT16, ALLEGRO_CHANNEL_CONF_2);
-    if (!voice)
+    ALLEGRO_MIXER* master = openAudioOutput();
+    if (!master)
         return nullptr;
     ALLEGRO_MIXER* mixer = al_create_mixer(44100, ALLEGRO_AUDIO_DEPTH_FLOAT32, ALLEGRO_CHANNEL_CONF_2);
-    if (!mixer) {
-        al_destroy_voice(voice);
+    if (!mixer)
         return nullptr;
-    }
-    if (!al_attach_mixer_to_voice(mixer, voice)) {
+    if (!al_attach_mixer_to_mixer(mixer, master)) {
         al_destroy_mixer(mixer);
-        al_destroy_voice(voice);
         return nullptr;
     }
     Audio* audio = new Audio();
     audio->mixer = mixer;
-    audio->voice = voice;
     return audio;
 }
 
+// Only this Audio's mixer goes: the voice under it stays for the next one.
 Audio::~Audio()
 {
     for (ALLEGRO_SAMPLE_INSTANCE*& instance : oneShots)
@@ -61,7 +57,6 @@ Audio::~Audio()
     for (ALLEGRO_SAMPLE* sample : samples)
         al_destroy_sample(sample);
     al_destroy_mixer(mixer);
-    al_destroy_voice(voice);
 }
 
 int32_t Audio::addTrack(const int16_t* data, uint32_t sampleCount)

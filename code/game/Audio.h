@@ -1,7 +1,8 @@
 #pragma once
-// Music and sound effects through Allegro's audio addon: one voice, one
-// mixer, the seven embedded tracks, owner-less instances (music, one-shots)
-// and instances owned by game objects, which die with their object.
+// Music and sound effects through Allegro's audio addon: a mixer of its own
+// on the shared sound output (AudioOutput.h), the seven embedded tracks,
+// owner-less instances (music, one-shots) and instances owned by game
+// objects, which die with their object.
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +10,6 @@
 #include "ObjectKinds.h"
 
 struct ALLEGRO_MIXER;
-struct ALLEGRO_VOICE;
 struct ALLEGRO_SAMPLE;
 struct ALLEGRO_SAMPLE_INSTANCE;
 
@@ -33,7 +33,8 @@ uint32_t trackSampleCount(AudioTrack track);
 
 class Audio {
 public:
-    // Voice, mixer and attachment; null (with nothing left behind) on failure.
+    // Its mixer on the sound output, opening the output on first use; null
+    // (with nothing left behind) on failure.
     static Audio* create();
     ~Audio();
     Audio(const Audio&) = delete;
@@ -49,7 +50,6 @@ public:
     void playForObject(ObjectId id, uint32_t track, float gain, bool loop);
 
     ALLEGRO_MIXER* mixer = nullptr;
-    ALLEGRO_VOICE* voice = nullptr;
     std::vector<ALLEGRO_SAMPLE*> samples; // indexed by track
     // Instances started by play, in start order.  Finished play-once ones are
     // reclaimed by the next play, so thousands of throws keep memory flat;

@@ -1,0 +1,102 @@
+#include "AudioOutput.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <allegro5/allegro_audio.h>
+
+namespace {
+
+ALLEGRO_VOICE* outputVoice = nullptr;
+ALLEGRO_MIXER* masterMixer = nullptr;
+
+// Destroying the voice stops it (the one stop that can hang) and detaches
+// the master mixer.
+void destroyOutput(ALLEGRO_VOICE* voice, ALLEGRO_MIXER* mixer)
+{
+    if (voice)
+        al_destroy_voice(voice);
+    if (mixer)
+        al_destroy_mixer(mixer);
+}
+
+// Runs `work` on a thread of its own and waits at most `limit` for it.  A
+// thread that overruns is left behind; it owns its share of the wait state.
+template <typename Work>
+bool runWithin(Work work, std::chrono::milliseconds limit)
+{
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished = false;
+    };
+    auto done = std::make_shared<Done>();
+    std::thread worker([done, work] {
+        work();
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->finished = true;
+        done->changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->mutex);
+    if (!done->changed.wait_for(lock, limit, [&] { return done->finished; })) {
+        worker.detach();
+        return false;
+    }
+    lock.unlock();
+    worker.join();
+    return true;
+}
+
+} // namespace
+
+ALLEGRO_MIXER* openAudioOutput()
+{
+    if (masterMixer)
+        return masterMixer;
+    // Allegro asserts (or crashes) inside al_create_voice without a driver.
+    if (!al_is_audio_installed())
+        return nullptr;
+    ALLEGRO_VOICE* voice = al_create_voice(44100, ALLEGRO_AUDIO_DEPTH_INT16, ALLEGRO_CHANNEL_CONF_2);
+    if (!voice)
+        return nullptr;
+    ALLEGRO_MIXER* mixer = al_create_mixer(44100, ALLEGRO_AUDIO_DEPTH_FLOAT32, ALLEGRO_CHANNEL_CONF_2);
+    if (!mixer) {
+        al_destroy_voice(voice);
+        return nullptr;
+    }
+    if (!al_attach_mixer_to_voice(mixer, voice)) {
+        al_destroy_mixer(mixer);
+        al_destroy_voice(voice);
+        return nullptr;
+    }
+    outputVoice = voice;
+    masterMixer = mixer;
+    return masterMixer;
+}
+
+ALLEGRO_VOICE* audioOutputVoice() { return outputVoice; }
+
+bool closeAudioOutputWithin(std::chrono::milliseconds limit)
+{
+    // Forgotten at once: even a stuck stop leaves the next open a fresh voice.
+    ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
+    ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
+    if (!voice)
+        return true;
+    return runWithin([voice, mixer] { destroyOutput(voice, mixer); }, limit);
+}
+
+bool uninstallAudioWithin(std::chrono::milliseconds limit)
+{
+    ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
+    ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
+    return runWithin(
+        [voice, mixer] {
+            destroyOutput(voice, mixer);
+            al_uninstall_audio();
+        },
+        limit);
+}
