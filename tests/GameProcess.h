@@ -96,6 +96,34 @@ public:
         XCloseDisplay(display);
     }
 
+    // What another program's XDestroyWindow does (xdotool windowclose).
+    void destroyWindow()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    // Waits until the game's window no longer exists; false on timeout.
+    bool windowGone(double timeoutSeconds)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        // Asking about a window that is gone raises BadWindow: expected here.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const auto deadline = clock::now() + seconds(timeoutSeconds);
+        XWindowAttributes attributes;
+        bool gone = false;
+        while (!(gone = XGetWindowAttributes(display, window, &attributes) == 0) && clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return gone;
+    }
+
     // Repeats `action` every few seconds until the process ends (true) or
     // the timeout passes (false).
     template <typename Action>

@@ -2,13 +2,17 @@
 // post-processing passes against CPU references, resizing and whole frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <allegro5/allegro_x.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "EmbeddedShaders.h"
@@ -16,6 +20,7 @@
 #include "GlFunctions.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
+#include "MainLoop.h"
 #include "RenderResources.h"
 #include "ShaderPrograms.h"
 
@@ -451,6 +456,37 @@ TEST_F(RenderPipeline, StartupSceneUploadsUsedPrefixesAndAnEmptySceneIsBackgroun
     const Image emptied = sceneImage(g);
     EXPECT_EQ(readBuffer(g.entryBuffer, entryBytes), startupEntries);
     EXPECT_EQ(emptied.rgb, neverHadEntries.rgb);
+}
+
+// The window manager may resize the window before the game listens for
+// events; start-up then takes the size from the window itself.
+TEST_F(RenderPipeline, TargetsFollowAWindowResizedWhileNobodyListened)
+{
+    ALLEGRO_DISPLAY* display = gltest::display();
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const auto resizeWindow = [&](unsigned width, unsigned height) {
+        XResizeWindow(x, al_get_x_window_id(display), width, height);
+        XSync(x, False);
+        XWindowAttributes attributes{};
+        for (int i = 0; i < 500; ++i) {
+            XGetWindowAttributes(x, al_get_x_window_id(display), &attributes);
+            if (attributes.width == int(width) && attributes.height == int(height))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(resizeWindow(320, 240));
+    followWindowSize(display, *graphics);
+    EXPECT_EQ(graphics->resolution, glm::vec2(320.0f, 240.0f));
+    EXPECT_EQ(textureSize(graphics->sceneTexture), glm::uvec2(320, 240));
+
+    ASSERT_TRUE(resizeWindow(1024, 768));
+    followWindowSize(display, *graphics);
+    EXPECT_EQ(graphics->resolution, glm::vec2(1024.0f, 768.0f));
+    EXPECT_EQ(textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
+    XCloseDisplay(x);
 }
 
 } // namespace

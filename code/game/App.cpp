@@ -17,6 +17,7 @@
 #include "MainLoop.h"
 #include "Physics.h"
 #include "Ui.h"
+#include "WindowWatch.h"
 
 namespace {
 
@@ -44,6 +45,17 @@ void uninstallSubsystems()
     al_uninstall_keyboard();
     al_uninstall_mouse();
     al_uninstall_system();
+}
+
+// Another program destroyed the window.  Tearing down GL objects, the
+// context or the display without their window can crash Mesa's software
+// renderer (a stack overrun seen in swrast), and the process is ending
+// anyway: only the sound is stopped, and the process ends here.
+[[noreturn]] void endWithoutWindow()
+{
+    uninstallAudioWithin(AUDIO_STOP_LIMIT);
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 void loadTracks(Audio& audio)
@@ -157,26 +169,36 @@ int runGame()
         uninstallSubsystems();
         return 0;
     }
+    // Listening starts before anything slow: a close or a resize that the
+    // window manager sends in the first half second is not lost.
+    Game game;
+    ALLEGRO_EVENT_QUEUE* queue = createEventQueue(display, game);
     al_set_window_title(display, "Brimblefrost!");
 
-    Game game;
     game.systems = new Systems();
     if (!initSystems(*game.systems)) {
         std::printf("Failed to initialize game->\n");
         destroySystemParts(*game.systems); // what was built, while its GL context lives
         delete game.systems;
         game.systems = nullptr;
+        al_destroy_event_queue(queue);
         al_destroy_display(display);
         uninstallSubsystems();
         return 0;
     }
     loadTracks(*game.systems->audio);
     initUi(display, game);
-    ALLEGRO_EVENT_QUEUE* queue = createEventQueue(display, game);
+    WindowWatch window(display);
+    if (!window.windowExists())
+        endWithoutWindow();
+    followWindowSize(display, *game.systems->graphics); // resized before the queue listened
     setUpLevel(game);
 
-    while (game.state != GameState::QUIT)
+    while (game.state != GameState::QUIT) {
         runFrame(queue, display, game);
+        if (!window.windowExists())
+            endWithoutWindow(); // destroyed from outside: as a close request
+    }
 
     destroySystemParts(*game.systems);
     shutdownUi(game);

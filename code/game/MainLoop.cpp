@@ -71,14 +71,7 @@ void onJoystickButton(int button, Game& game)
     }
 }
 
-void onResize(const ALLEGRO_EVENT& event, Game& game)
-{
-    al_acknowledge_resize(event.display.source);
-    Graphics* graphics = game.systems->graphics;
-    graphics->resolution = {static_cast<float>(event.display.width), static_cast<float>(event.display.height)};
-    graphics->destroyRenderTargets();
-    graphics->createRenderTargets();
-}
+void onResize(const ALLEGRO_EVENT& event, Game& game) { followWindowSize(event.display.source, *game.systems->graphics); }
 
 } // namespace
 
@@ -93,6 +86,21 @@ void addAimInput(Game& game, glm::vec2 v)
     } else {
         game.aimDir = game.aimInput / length;
     }
+}
+
+void followWindowSize(ALLEGRO_DISPLAY* display, Graphics& graphics)
+{
+    // Allegro takes the size from the window itself here, not from an event;
+    // a window that is already gone has none.
+    if (!al_acknowledge_resize(display))
+        return;
+    const glm::vec2 size{static_cast<float>(al_get_display_width(display)),
+                         static_cast<float>(al_get_display_height(display))};
+    if (size == graphics.resolution)
+        return;
+    graphics.resolution = size;
+    graphics.destroyRenderTargets();
+    graphics.createRenderTargets();
 }
 
 glm::vec2 pointUnderMouse(const Graphics& graphics, float mx, float my)

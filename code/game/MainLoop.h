@@ -20,6 +20,11 @@ void readHeldInput(Game& game);
 
 void addAimInput(Game& game, glm::vec2 v);
 
+// Acknowledges the window's size and gives the renderer targets of that size
+// when it changed: on a resize event, and once at start-up for what the
+// window manager did before the event queue listened.
+void followWindowSize(ALLEGRO_DISPLAY* display, Graphics& graphics);
+
 // Where the camera ray through window pixel (mx, my) meets the plane z = 0.
 glm::vec2 pointUnderMouse(const Graphics& graphics, float mx, float my);
 
