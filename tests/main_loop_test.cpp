@@ -168,7 +168,7 @@ TEST_F(MainLoopFixture, FlushRemovalsDedupesAndEmptiesEveryStore)
 {
     Graphics& graphics = *systems.graphics;
     for (ObjectId id : {3u, 5u, 8u})
-        graphics.sceneObjects.add(id, SceneEntry{});
+        ASSERT_TRUE(graphics.addObject(id, ObjectType::SNOWBALL, glm::mat4(1.0f)));
     systems.pendingRemovals.reserve(PENDING_REMOVALS_CAPACITY);
     const size_t capacity = systems.pendingRemovals.capacity();
     for (ObjectId id : {5u, 3u, 5u, 77u, 3u})

@@ -155,6 +155,28 @@ TEST_F(Scene, RemovalMovesTheLastEntryIntoTheGap)
     EXPECT_EQ(graphics.sceneObjects.get(103), nullptr);
 }
 
+// Frames that are not playing build no nodes, so removal itself must leave
+// nodes that match the entries left: a node array from before would still
+// draw the removed fireball, and the entry moved into its slot twice.
+TEST_F(Scene, RemovalRebuildsTheNodesOverTheEntriesLeft)
+{
+    for (ObjectId id = 0; id < 12; ++id)
+        graphics.addObject(id, ObjectType::FIREBALL, at(static_cast<float>(id) * 2.0f - 11.0f, 3.0f));
+    ASSERT_TRUE(graphics.updateTransforms({}, {}));
+    const auto nodesMatchTheEntries = [&] {
+        const std::vector<GPUNode> fresh = graphics.buildGpuNodes();
+        return fresh.size() == graphics.gpuNodes.size() &&
+               std::memcmp(fresh.data(), graphics.gpuNodes.data(), fresh.size() * sizeof(GPUNode)) == 0;
+    };
+    const std::vector<std::vector<ObjectId>> removals = {{3}, {0, 11, 5}, {99}, {1, 2, 4, 6, 7, 8, 9, 10}};
+    for (const std::vector<ObjectId>& ids : removals) {
+        graphics.removeObjects(ids);
+        EXPECT_TRUE(nodesMatchTheEntries()) << "after removing " << ids.size() << " ids, " << graphics.entryCount()
+                                            << " entries left";
+    }
+    EXPECT_EQ(graphics.entryCount(), 0u);
+}
+
 TEST_F(Scene, SubTypeReplacesTheFraction)
 {
     graphics.addObject(1, ObjectType::SNOWMAN, glm::mat4(1.0f));

@@ -120,7 +120,16 @@ void Graphics::setSubType(ObjectId id, float subType)
     entry->setTypeValue(std::floor(entry->typeValue()) + subType);
 }
 
-void Graphics::removeObjects(const std::vector<ObjectId>& ids) { sceneObjects.removeAll(ids); }
+void Graphics::removeObjects(const std::vector<ObjectId>& ids)
+{
+    const uint32_t before = entryCount();
+    sceneObjects.removeAll(ids);
+    // The nodes point at entry slots that removal emptied or refilled from
+    // the end, and paused or won frames build no new ones: without this a
+    // removed object stays drawn and a moved one is drawn twice.
+    if (entryCount() != before)
+        gpuNodes = buildGpuNodes();
+}
 
 void Graphics::computeEntryBounds(uint32_t entryIndex, glm::vec3& minOut, glm::vec3& maxOut) const
 {
