@@ -18,6 +18,20 @@ void handleEvent(const ALLEGRO_EVENT& event, Game& game);
 // The A/D keys and the joystick, read once per playing frame.
 void readHeldInput(Game& game);
 
+// What is held in one playing frame: A and D (A wins when both are), and
+// the joystick's sticks (Allegro's axes: y grows downwards).
+struct HeldInput {
+    bool a = false, d = false;
+    bool joystick = false;
+    float leftStickX = 0.0f;
+    glm::vec2 rightStick{0.0f, 0.0f};
+};
+void applyHeldInput(Game& game, const HeldInput& held);
+
+// On losing the window's focus: keys released in another window send no
+// key-up here, so every held key and the arrows' aim are forgotten.
+void forgetHeldInput(Game& game);
+
 void addAimInput(Game& game, glm::vec2 v);
 
 // Acknowledges the window's size and gives the renderer targets of that size
