@@ -103,7 +103,7 @@ TEST_F(Frame, SceneDataIsRebuiltOverEveryEntry)
     for (const GPUNode& node : world.graphics().gpuNodes)
         for (uint32_t slot : node.childOffsets)
             entries += (slot & SLOT_ENTRY_BIT) ? 1u : 0u;
-    // Removals after the last sync can leave the node array one frame stale.
+    // Removal rebuilds the nodes too, so they match the entries after every frame.
     EXPECT_EQ(entries, world.graphics().entryCount());
 }
 

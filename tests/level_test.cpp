@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include <allegro5/allegro_audio.h>
 #include <glm/glm.hpp>
@@ -126,20 +127,22 @@ TEST_F(Level, SnowmanStartsAtFivePercent)
     EXPECT_NEAR(subType(world.graphics(), game.snowmanId), 0.05f, 1e-6f);
 }
 
-// The first BVH is built before the snowman, player and helper exist, so it
-// covers only the sixteen static entries until the first playing frame.
-TEST_F(Level, FirstSceneDataCoversOnlyTheStaticObjects)
+// The first BVH covers all nineteen render objects, so the main menu draws
+// the player, the helper and the snowman before any playing frame.
+TEST_F(Level, FirstSceneDataCoversEveryRenderObject)
 {
-    const std::vector<GPUNode>& nodes = world.graphics().gpuNodes;
-    ASSERT_FALSE(nodes.empty());
-    uint32_t entries = 0;
-    for (const GPUNode& node : nodes)
+    const Graphics& graphics = world.graphics();
+    ASSERT_EQ(graphics.entryCount(), 19u);
+    std::vector<uint32_t> seen(graphics.entryCount(), 0);
+    for (const GPUNode& node : graphics.gpuNodes)
         for (uint32_t slot : node.childOffsets)
             if (slot & SLOT_ENTRY_BIT) {
-                EXPECT_LT(slot & ~SLOT_ENTRY_BIT, 16u);
-                ++entries;
+                ASSERT_LT(slot & ~SLOT_ENTRY_BIT, graphics.entryCount());
+                ++seen[slot & ~SLOT_ENTRY_BIT];
             }
-    EXPECT_EQ(entries, 16u);
+    EXPECT_EQ(seen, std::vector<uint32_t>(graphics.entryCount(), 1u)) << "each entry once";
+    for (ObjectId id : {game.snowmanId, game.playerId, game.helperId})
+        EXPECT_NE(world.graphics().sceneObjects.get(id), nullptr) << "object " << id;
 }
 
 TEST_F(Level, FootstepsPlayOnceAndTheThemeLoopsQuietly)

@@ -1,7 +1,8 @@
-// The start-up scene through the whole renderer at the window's size: it must
-// draw without a GL error and show the level where it stands.  The picture is
-// kept as startup-scene.png in the build directory (the README's screenshot,
-// docs/startup-scene.png, is a copy of it).
+// The start-up scene through the whole renderer at the window's size, made
+// by the game's own level set-up as the main menu's first frame shows it: it
+// must draw without a GL error and show the level where it stands.  The
+// picture is kept as startup-scene.png in the build directory (the README's
+// screenshot, docs/startup-scene.png, is a copy of it).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "../tools/PngWriter.h"
-#include "../tools/StartupScene.h"
+#include "GameplayFixture.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
 
@@ -50,9 +51,10 @@ void project(float x, float y, uint32_t& px, uint32_t& py)
 
 TEST_F(StartupScene, RendersTheLevelWithoutGlErrors)
 {
-    Graphics graphics(WIDTH, HEIGHT);
+    HeadlessGame world;
+    ASSERT_TRUE(world.start());
+    Graphics& graphics = world.graphics();
     ASSERT_TRUE(graphics.init());
-    buildStartupScene(graphics);
     ASSERT_EQ(graphics.entryCount(), 19u);
     graphics.frameCount = 1;
     graphics.render();

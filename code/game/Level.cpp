@@ -44,8 +44,6 @@ void setUpLevel(Game& game)
     graphics.addObject(game.groundId, ObjectType::GROUND, translation(0.0f, -7.9f, 0.0f));
 
     plantTrees(game);
-    // The static objects get their first BVH before the moving ones exist.
-    graphics.updateTransforms({}, {});
 
     game.snowmanId = systems.takeObjectId();
     graphics.addObject(game.snowmanId, ObjectType::SNOWMAN, glm::mat4(1.0f));
@@ -62,6 +60,9 @@ void setUpLevel(Game& game)
     if (b2Body* body = physics.createHelperBody(0.0f, 4.0f))
         physics.registerBody(game.helperId, body);
     physics.createMouseJoint(game.helperId);
+    // The first BVH, once the last render object exists: the main menu shows
+    // the player, the helper and the snowman from its first frame.
+    graphics.updateTransforms({}, {});
 
     systems.audio->play(static_cast<uint32_t>(AudioTrack::THEME), true, 0.1f, 0.0f);
     game.frameCounter = 1;
