@@ -1,10 +1,16 @@
 // The frame loop with its window: processEvents hands queued events to
 // Dear ImGui and the game (a click pressed and released within one frame
 // stays a click: the release waits for the next frame), and runFrame runs a
-// whole frame, menus, gameplay, picture and removals, as the game does.
+// whole frame, menus, gameplay, picture and removals, as the game does; a
+// resize event rebuilds the render targets at the window's size.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include <X11/Xlib.h>
 #include <allegro5/allegro.h>
+#include <allegro5/allegro_x.h>
 
 #include "GameplayFixture.h"
 #include "GlTestContext.h"
@@ -79,6 +85,41 @@ TEST_F(FrameLoop, AReleaseOfAnotherButtonOrFromAnEarlierFrameGoesAtOnce)
     queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 1);
     processEvents(queue, game);
     EXPECT_EQ(nextQueued(), 0u);
+}
+
+// A resize event: the render targets take the window's new size.
+TEST_F(FrameLoop, AResizeEventRebuildsTheTargetsAtTheWindowsSize)
+{
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const Window window = al_get_x_window_id(display);
+    const auto resizeTo = [&](int width, int height) {
+        XResizeWindow(x, window, unsigned(width), unsigned(height));
+        XSync(x, False);
+        // Until Allegro's X thread has seen the new size, as it has when it
+        // sends the event.
+        for (int i = 0; i < 500; ++i) {
+            al_acknowledge_resize(display);
+            if (al_get_display_width(display) == width && al_get_display_height(display) == height)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Straight to the handler: a user event source would put itself in
+        // the event's source, where a resize names its display.
+        ALLEGRO_EVENT event{};
+        event.type = ALLEGRO_EVENT_DISPLAY_RESIZE;
+        event.display.source = display;
+        event.display.width = width;
+        event.display.height = height;
+        handleEvent(event, game);
+    };
+    resizeTo(640, 360);
+    EXPECT_EQ(world.graphics().resolution, glm::vec2(640.0f, 360.0f));
+    EXPECT_EQ(al_get_display_width(display), 640);
+    resizeTo(1024, 768);
+    EXPECT_EQ(world.graphics().resolution, glm::vec2(1024.0f, 768.0f));
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+    XCloseDisplay(x);
 }
 
 TEST_F(FrameLoop, RunFramePlaysPausesAndAppliesRemovals)

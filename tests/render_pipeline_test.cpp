@@ -468,10 +468,11 @@ TEST_F(RenderPipeline, TargetsFollowAWindowResizedWhileNobodyListened)
     const auto resizeWindow = [&](unsigned width, unsigned height) {
         XResizeWindow(x, al_get_x_window_id(display), width, height);
         XSync(x, False);
-        XWindowAttributes attributes{};
+        // Until Allegro's X thread has taken in the new size: that happens
+        // whether or not a queue listens.
         for (int i = 0; i < 500; ++i) {
-            XGetWindowAttributes(x, al_get_x_window_id(display), &attributes);
-            if (attributes.width == int(width) && attributes.height == int(height))
+            al_acknowledge_resize(display);
+            if (al_get_display_width(display) == int(width) && al_get_display_height(display) == int(height))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
