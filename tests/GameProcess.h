@@ -81,46 +81,34 @@ public:
     // What the window manager's close button does: WM_DELETE_WINDOW.
     void requestClose()
     {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-        XCloseDisplay(display);
+        withDisplay([this](Display* display) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+        });
     }
 
     // What another program's XDestroyWindow does (xdotool windowclose).
     void destroyWindow()
     {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return;
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
+        withDisplay([this](Display* display) { XDestroyWindow(display, window); });
     }
 
     // Waits until the game's window no longer exists; false on timeout.
     bool windowGone(double timeoutSeconds)
     {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        // Asking about a window that is gone raises BadWindow: expected here.
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const auto deadline = clock::now() + seconds(timeoutSeconds);
-        XWindowAttributes attributes;
         bool gone = false;
-        while (!(gone = XGetWindowAttributes(display, window, &attributes) == 0) && clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        XSetErrorHandler(previous);
-        XCloseDisplay(display);
+        withDisplay([&](Display* display) {
+            const auto deadline = clock::now() + seconds(timeoutSeconds);
+            XWindowAttributes attributes;
+            while (!(gone = XGetWindowAttributes(display, window, &attributes) == 0) && clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
         return gone;
     }
 
@@ -177,6 +165,23 @@ public:
     unsigned long window = 0;
 
 private:
+    // Runs `requests` on a connection of its own, flushed and closed after.
+    // The game may close its window at any moment, so BadWindow from a
+    // request about it is expected and swallowed (Xlib's default handler
+    // would end the test process).
+    template <typename Requests>
+    static void withDisplay(Requests requests)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        requests(display);
+        XSync(display, False); // errors arrive while the handler is ours
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+    }
+
     using clock = std::chrono::steady_clock;
     static std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
     static int run(const std::string& command) { return std::system(command.c_str()); }
