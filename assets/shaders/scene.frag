@@ -10,6 +10,7 @@ layout(location = 3) uniform mat3 in_camView;
 layout(location = 6) uniform vec2 in_resolution;
 layout(location = 7) uniform uint in_frameCount;
 layout(location = 8) uniform uint in_sceneEntryCount;
+layout(location = 16) uniform vec2 in_snowLayerShift[66];
 layout(binding = 0) uniform sampler2D in_noiseTex;
 
 layout(std430, binding = 0) readonly buffer SceneEntryBuffer { mat4 in_entries[]; };

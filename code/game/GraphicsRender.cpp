@@ -12,6 +12,7 @@
 #include "Graphics.h"
 #include "RenderResources.h"
 #include "ShaderPrograms.h"
+#include "SnowLayers.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ enum SceneUniform : GLint {
     SCENE_RESOLUTION = 6,
     SCENE_FRAME_COUNT = 7,
     SCENE_ENTRY_COUNT = 8,
+    SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
 };
 constexpr GLint SAMPLER_LOCATION = 0; // the first (or only) sampler of every post-processing pass
 constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
@@ -146,6 +148,9 @@ void Graphics::renderScene()
     glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
     glUniform1ui(SCENE_FRAME_COUNT, frameCount);
     glUniform1ui(SCENE_ENTRY_COUNT, entryCount());
+    glm::vec2 snowShifts[SNOW_LAYER_COUNT];
+    snowLayerShifts(static_cast<float>(frameCount) / 60.0f, snowShifts);
+    glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
 
     // Only the used prefixes are copied.
     uploadStorage(entryBuffer, 0, entries(), size_t(entryCount()) * sizeof(SceneEntry));

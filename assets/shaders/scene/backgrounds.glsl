@@ -36,6 +36,8 @@ vec3 Background_StarryGradient(float time, vec2 fragCoord, vec2 resolution)
     return color;
 }
 
+// The layers' shifts come from the renderer (in_snowLayerShift, worked out
+// once per frame: SnowLayers.cpp), being the same for every pixel.
 vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
 {
     float snow = 0.0;
@@ -48,10 +50,7 @@ vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
         for (int i = 1; i < 12; ++i) { // layer 0 adds nothing
             float fi = float(i);
             float cellSize = 2.0 + fi * 3.0; // deeper layers: more, smaller flakes
-            float downSpeed = 0.3 + (sin(0.4 * time + (fk + 20.0 * fi)) + 1.0) * 0.00008;
-            vec2 uv = screenUv
-                      + vec2(0.01 * sin(0.6 * (time + 6185.0 * fk) + fi) * 5.0 / fi,
-                             downSpeed * (time + 1352.0 * fk) / fi);
+            vec2 uv = screenUv + in_snowLayerShift[k * 11 + i - 1];
             vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
             // Only 8 % of the cells hold a flake; cells are many pixels wide,
             // so neighbouring pixels mostly skip the flake together.

@@ -27,7 +27,6 @@ int g_marchSteps;
 // distance gives these shapes loops of their own: a ray without them pays for
 // one masked pass, not one per gathered entry.
 uint g_rayHitFlakeSlots[MAX_RAY_ENTRIES];
-SnowflakePattern g_rayHitFlakePatterns[MAX_RAY_ENTRIES];
 uint g_rayHitFlakeCount;
 uint g_rayHitFireSlots[MAX_RAY_ENTRIES];
 uint g_rayHitFireCount;
@@ -92,7 +91,6 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
                     uint entryIndex = childOffset & 0x7FFFFFFFu;
                     uint type = uint(in_entries[entryIndex][3].w);
                     if (type == MESH_SNOWFLAKE) {
-                        g_rayHitFlakePatterns[g_rayHitFlakeCount] = Snowflake_Pattern(fract(in_entries[entryIndex][3].w));
                         g_rayHitFlakeSlots[g_rayHitFlakeCount++] = g_rayHitSceneEntryCount;
                     }
                     else if (type == MESH_FIREBALL)
@@ -186,7 +184,7 @@ vec2 RayMarch_SceneFunc(vec3 pos)
     for (uint k = 0u; k < g_rayHitFlakeCount; ++k) {
         uint slot = g_rayHitFlakeSlots[k];
         vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
-        KeepNearest(Mesh_Snowflake(objPos, g_rayHitFlakePatterns[k], typeFrac), slot, dist, distSlot);
+        KeepNearest(Mesh_Snowflake(objPos, typeFrac), slot, dist, distSlot);
     }
     for (uint k = 0u; k < g_rayHitFireCount; ++k) {
         uint slot = g_rayHitFireSlots[k];

@@ -23,7 +23,7 @@ vec2 Mesh_Snowball(vec3 p)
 }
 
 // What typeFrac makes of a snowflake: its pattern's sizes, all from texture
-// noise.  The march works them out once per gathered flake, not per step.
+// noise.
 struct SnowflakePattern {
     float barIter; // 0, 1 or 2 rings of six radial bars
     float barWidth;

@@ -1,0 +1,16 @@
+#pragma once
+// The falling-snow background's layers drift over time alike for every
+// pixel: their shifts are worked out once per frame here, and the scene
+// shader (Background_Snow) takes them as a uniform array.
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+// Six sets of eleven layers (set k, layer i = 1..11 at k * 11 + i - 1).
+constexpr uint32_t SNOW_LAYER_SETS = 6;
+constexpr uint32_t SNOW_LAYERS_PER_SET = 11;
+constexpr uint32_t SNOW_LAYER_COUNT = SNOW_LAYER_SETS * SNOW_LAYERS_PER_SET;
+
+// Each layer's shift at `time` seconds, in units of the window's width: a
+// slow sideways sway and the downward drift, slower for deeper layers.
+void snowLayerShifts(float time, glm::vec2 shifts[SNOW_LAYER_COUNT]);
