@@ -40,12 +40,6 @@ void main()
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
     vec2 objDist = RayMarch(rayDir, in_camPos, 100.0);
-#ifdef SCENE_MARCH_STEP_COUNT
-    // Red: the camera march's steps out of 255; green: 1 on a hit.
-    out_color = vec4(float(g_marchSteps) / 255.0, objDist.x < 100.0 ? 1.0 : 0.0, 0.0, 1.0);
-    out_brightColor = vec4(0.0);
-    return;
-#endif
 
     vec3 color;
     if (objDist.x >= 100.0) {
@@ -62,4 +56,11 @@ void main()
     // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
     float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
     out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
+#ifdef SCENE_MARCH_STEP_COUNT
+    // Instead of the picture: red, the camera march's steps out of 255;
+    // green, 1 on a hit.  The picture goes to the brightness target, so that
+    // the program keeps every uniform the renderer sets.
+    out_color = vec4(float(g_marchSteps) / 255.0, objDist.x < 100.0 ? 1.0 : 0.0, 0.0, 1.0);
+    out_brightColor = vec4(color, 0.0);
+#endif
 }
