@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <allegro5/allegro.h>
@@ -92,9 +93,7 @@ ALLEGRO_EVENT_QUEUE* createEventQueue(ALLEGRO_DISPLAY* display, Game& game)
     return queue;
 }
 
-} // namespace
-
-bool initAllegro()
+bool initAllegroOnce()
 {
     if (!al_init())
         return false;
@@ -121,6 +120,23 @@ bool initAllegro()
         return false;
     }
     return true;
+}
+
+} // namespace
+
+// On a busy virtual X server the mouse driver's set-up fails now and then
+// (seen about once in 40 starts) and succeeds when tried again; a failing
+// start is rare enough that a short pause and two more tries cost nothing.
+bool initAllegro()
+{
+    constexpr int ATTEMPTS = 3;
+    for (int attempt = 1; attempt <= ATTEMPTS; ++attempt) {
+        if (initAllegroOnce())
+            return true;
+        if (attempt < ATTEMPTS)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 void uninstallAllegro() { uninstallSubsystems(); }
