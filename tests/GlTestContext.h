@@ -11,6 +11,7 @@
 #endif
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_opengl.h>
+#include <glm/vec2.hpp>
 
 #include "App.h"
 
@@ -39,6 +40,17 @@ inline std::vector<GLenum> takeGLErrors()
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
         errors.push_back(e);
     return errors;
+}
+
+// Width and height of level 0 of a 2-D texture.
+inline glm::uvec2 textureSize(GLuint texture)
+{
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return {static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
 }
 
 } // namespace gltest

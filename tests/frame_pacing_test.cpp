@@ -1,6 +1,7 @@
 // The loop's time keeping with a clock the test drives: the 60 fps cap,
-// catch-up steps on slow frames, the bound after a stall, and a game that
-// comes out the same however its steps fall into frames.
+// catch-up steps on slow frames, the bound after a stall, a game that comes
+// out the same however its steps fall into frames; and the render scale
+// chosen from frame times on model machines.
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "GameplayFixture.h"
 #include "LoopTiming.h"
+#include "RenderScaler.h"
 
 namespace {
 
@@ -52,8 +54,9 @@ TEST_F(FramePacing, StepsPerSecondFollowTheClockWhateverTheFrameTime)
         {1.0 / 60.0, 59.0, 61.0},
         {0.050, 59.0, 61.0},   // three steps a frame
         {0.137, 59.0, 61.0},   // steps do not divide the frame
-        {0.400, 59.0, 61.0},   // still within the bound
-        {0.800, 37.0, 38.0},   // beyond the bound the game slows: 30 steps a frame
+        {0.400, 59.0, 61.0},
+        {0.900, 59.0, 61.0},   // still within the bound
+        {1.600, 37.0, 38.0},   // beyond the bound the game slows: 60 steps a frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frameSeconds);
@@ -177,12 +180,84 @@ TEST_F(CatchUpGame, TheSameStepsGiveTheSameGameHoweverTheyFallIntoFrames)
     const uint32_t steps = SANITIZED_BUILD ? 400 : 1200;
     const GameSnapshot oneEach = play({1.0 / 60.0}, steps);
     ASSERT_EQ(oneEach.frameCounter, steps + 1);
-    const std::vector<double> uneven = {0.004, 0.050, 0.120, 0.016, 0.700, 0.033, 0.2};
+    const std::vector<double> uneven = {0.004, 0.050, 0.120, 0.016, 0.700, 0.033, 1.5, 0.2};
     const GameSnapshot caughtUp = play(uneven, steps);
     EXPECT_TRUE(caughtUp == oneEach) << "frame counters " << caughtUp.frameCounter << " and "
                                      << oneEach.frameCounter << ", snow " << caughtUp.snow << " and "
                                      << oneEach.snow;
     EXPECT_TRUE(play(uneven, steps) == caughtUp) << "the same clock gave another game";
+}
+
+} // namespace
+
+namespace {
+
+// A machine whose frame takes `fixed` plus `perArea` times the rendered
+// share of the window's area.
+struct Machine {
+    double fixed;
+    double perArea;
+    double frameSeconds(float scale) const { return fixed + perArea * scale * scale; }
+};
+
+// Runs `seconds` of frames on `machine`; returns how often the scale
+// changed in the second half.
+int runFrames(RenderScaler& scaler, const Machine& machine, double seconds)
+{
+    int lateChanges = 0;
+    for (double t = 0.0; t < seconds;) {
+        const float before = scaler.scale();
+        const double frame = machine.frameSeconds(before);
+        scaler.addFrame(frame);
+        t += frame;
+        if (t > seconds / 2 && scaler.scale() != before)
+            ++lateChanges;
+    }
+    return lateChanges;
+}
+
+TEST(RenderScalerTest, SettlesAtTheLargestScaleThatKeepsTheTargetAndHoldsIt)
+{
+    struct Case {
+        Machine machine;
+        float settled;
+    };
+    const Case cases[] = {
+        {{0.002, 0.005}, 1.0f},   // keeps up: every pixel
+        {{0.002, 0.040}, 0.875f}, // 40 ms at full size
+        {{0.002, 0.100}, 0.5f},
+        {{0.002, 0.450}, 0.25f},
+        {{0.010, 3.000}, 0.25f},  // this machine's software renderer: as low as it goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine.perArea);
+        RenderScaler scaler;
+        EXPECT_EQ(runFrames(scaler, c.machine, 120.0), 0) << "the scale flickers";
+        EXPECT_EQ(scaler.scale(), c.settled);
+        if (c.settled > MIN_RENDER_SCALE) {
+            EXPECT_LE(c.machine.frameSeconds(scaler.scale()), TARGET_FRAME_SECONDS);
+        }
+    }
+}
+
+TEST(RenderScalerTest, ComesBackToFullSizeWhenTheMachineKeepsUpAgain)
+{
+    RenderScaler scaler;
+    runFrames(scaler, {0.010, 3.0}, 30.0);
+    ASSERT_EQ(scaler.scale(), MIN_RENDER_SCALE);
+    runFrames(scaler, {0.002, 0.005}, 10.0);
+    EXPECT_EQ(scaler.scale(), 1.0f);
+}
+
+TEST(RenderScalerTest, OneSlowFrameAmongFastOnesMovesNothing)
+{
+    RenderScaler scaler;
+    const Machine fast{0.002, 0.005};
+    runFrames(scaler, fast, 5.0);
+    for (double hitch : {0.3, 0.9}) {
+        scaler.addFrame(hitch);
+        EXPECT_EQ(runFrames(scaler, fast, 2.0) + (scaler.scale() != 1.0f), 0) << hitch;
+    }
 }
 
 } // namespace

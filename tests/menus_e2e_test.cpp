@@ -259,9 +259,13 @@ TEST_F(MenusEndToEnd, PlayPauseAndExit)
 
     // Escape pauses: the two buttons are back ("Resume" and "Exit"), without
     // the title and without the timer.
+    const double playingTimer = read(image).timer;
     run("xdotool key --window " + window_ + " Escape");
-    ASSERT_TRUE(waitForScreen([](const Image& i) { return read(i).menuButtons && read(i).timer < 0.03; }, image))
-        << "timer " << read(image).timer;
+    // (The sky alone shows a little white there: more when the scene is
+    // drawn at a lower render scale, which enlarges stars and flakes.)
+    ASSERT_TRUE(waitForScreen(
+        [&](const Image& i) { return read(i).menuButtons && read(i).timer < playingTimer / 3; }, image))
+        << "timer " << read(image).timer << ", while playing " << playingTimer;
     EXPECT_LT(read(image).title, menu.title / 3);
 
     // "Exit" ends the game normally.

@@ -67,16 +67,6 @@ Image readTexture(GLuint texture)
     return image;
 }
 
-glm::uvec2 textureSize(GLuint texture)
-{
-    GLint w = 0, h = 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return {static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
-}
-
 std::vector<uint8_t> readBuffer(GLuint buffer, size_t bytes)
 {
     std::vector<uint8_t> data(bytes);
@@ -218,8 +208,8 @@ TEST_F(RenderPipeline, InitBuildsEveryProgramAndResource)
     EXPECT_EQ(bufferSize(graphics->nodeBuffer), 57344);
     // Before any BVH is uploaded, node 0 is an empty root, not garbage.
     EXPECT_EQ(readBuffer(graphics->nodeBuffer, sizeof(GPUNode)), std::vector<uint8_t>(sizeof(GPUNode), 0));
-    EXPECT_EQ(textureSize(graphics->noiseTexture), glm::uvec2(256, 256));
-    EXPECT_EQ(textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
+    EXPECT_EQ(gltest::textureSize(graphics->noiseTexture), glm::uvec2(256, 256));
+    EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
 
     EXPECT_EQ(graphics->camPos, glm::vec3(0.0f, 0.0f, 39.0f));
     EXPECT_EQ(graphics->camTarget, glm::vec3(0.0f));
@@ -389,13 +379,13 @@ TEST_F(RenderPipeline, ResizeRebuildsEveryLevelAtItsExactSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         resize(c.width, c.height);
-        EXPECT_EQ(textureSize(graphics->sceneTexture), graphics->levelSize(0));
+        EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), graphics->levelSize(0));
         for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
             const glm::uvec2 size = graphics->levelSize(i);
             EXPECT_GE(size.x, 1u);
             EXPECT_GE(size.y, 1u);
-            EXPECT_EQ(textureSize(graphics->brightTextures[i]), size) << "level " << i;
-            EXPECT_EQ(textureSize(graphics->blurTextures[i]), size) << "level " << i;
+            EXPECT_EQ(gltest::textureSize(graphics->brightTextures[i]), size) << "level " << i;
+            EXPECT_EQ(gltest::textureSize(graphics->blurTextures[i]), size) << "level " << i;
         }
         graphics->frameCount += 1;
         graphics->render();
@@ -404,7 +394,7 @@ TEST_F(RenderPipeline, ResizeRebuildsEveryLevelAtItsExactSize)
     resize(1366, 768);
     const uint32_t widths[BLOOM_LEVELS] = {1366, 683, 341, 170, 85};
     for (uint32_t i = 0; i < BLOOM_LEVELS; ++i)
-        EXPECT_EQ(textureSize(graphics->brightTextures[i]).x, widths[i]);
+        EXPECT_EQ(gltest::textureSize(graphics->brightTextures[i]).x, widths[i]);
     resize(1024, 768);
 }
 
@@ -481,12 +471,12 @@ TEST_F(RenderPipeline, TargetsFollowAWindowResizedWhileNobodyListened)
     ASSERT_TRUE(resizeWindow(320, 240));
     followWindowSize(display, *graphics);
     EXPECT_EQ(graphics->resolution, glm::vec2(320.0f, 240.0f));
-    EXPECT_EQ(textureSize(graphics->sceneTexture), glm::uvec2(320, 240));
+    EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), glm::uvec2(320, 240));
 
     ASSERT_TRUE(resizeWindow(1024, 768));
     followWindowSize(display, *graphics);
     EXPECT_EQ(graphics->resolution, glm::vec2(1024.0f, 768.0f));
-    EXPECT_EQ(textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
+    EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
     XCloseDisplay(x);
 }
 

@@ -17,16 +17,6 @@ namespace {
 constexpr uint32_t WIDTH = 240;
 constexpr uint32_t HEIGHT = 180;
 
-glm::uvec2 textureSize(GLuint texture)
-{
-    GLint w = 0, h = 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return {static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
-}
-
 // The start-up level on a WIDTH x HEIGHT window of the test display.
 struct RenderScale : ::testing::Test {
     HeadlessGame headless;
@@ -70,11 +60,11 @@ struct RenderScale : ::testing::Test {
     void expectTargetsAt(glm::uvec2 size)
     {
         EXPECT_EQ(graphics->levelSize(0), size);
-        EXPECT_EQ(textureSize(graphics->sceneTexture), size);
+        EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), size);
         for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
             const glm::uvec2 level = glm::max(size >> i, glm::uvec2(1));
-            EXPECT_EQ(textureSize(graphics->brightTextures[i]), level) << "level " << i;
-            EXPECT_EQ(textureSize(graphics->blurTextures[i]), level) << "level " << i;
+            EXPECT_EQ(gltest::textureSize(graphics->brightTextures[i]), level) << "level " << i;
+            EXPECT_EQ(gltest::textureSize(graphics->blurTextures[i]), level) << "level " << i;
         }
     }
 };

@@ -172,22 +172,22 @@ bool initSystems(Systems& systems)
     return true;
 }
 
-int runGame()
+bool startGame(GameRun& run)
 {
     if (!initAllegro()) {
         std::printf("Failed to initialize allegro.\n");
-        return 0;
+        return false;
     }
 
     ALLEGRO_DISPLAY* display = createGameDisplay();
     if (!display) {
         std::printf("Failed to create display.\n");
         uninstallSubsystems();
-        return 0;
+        return false;
     }
     // Listening starts before anything slow: a close or a resize that the
     // window manager sends in the first half second is not lost.
-    Game game;
+    Game& game = run.game;
     ALLEGRO_EVENT_QUEUE* queue = createEventQueue(display, game);
     al_set_window_title(display, "Brimblefrost!");
 
@@ -200,28 +200,46 @@ int runGame()
         al_destroy_event_queue(queue);
         al_destroy_display(display);
         uninstallSubsystems();
-        return 0;
+        return false;
     }
     loadTracks(*game.systems->audio);
     initUi(display, game);
-    WindowWatch window(display);
-    if (!window.windowExists())
+    run.display = display;
+    run.queue = queue;
+    run.window = new WindowWatch(display);
+    if (!run.window->windowExists())
         endWithoutWindow();
     followWindowSize(display, *game.systems->graphics); // resized before the queue listened
     setUpLevel(game);
+    return true;
+}
 
-    while (game.state != GameState::QUIT) {
-        runFrame(queue, display, game);
-        if (!window.windowExists())
-            endWithoutWindow(); // destroyed from outside: as a close request
-    }
-
+void shutDownGame(GameRun& run)
+{
+    Game& game = run.game;
+    delete run.window;
+    run.window = nullptr;
     destroySystemParts(*game.systems);
     shutdownUi(game);
     delete game.systems;
     game.systems = nullptr;
-    al_destroy_event_queue(queue);
-    al_destroy_display(display);
+    al_destroy_event_queue(run.queue);
+    al_destroy_display(run.display);
+    run.queue = nullptr;
+    run.display = nullptr;
     uninstallSubsystems();
+}
+
+int runGame()
+{
+    GameRun run;
+    if (!startGame(run))
+        return 0;
+    while (run.game.state != GameState::QUIT) {
+        runFrame(run.queue, run.display, run.game);
+        if (!run.window->windowExists())
+            endWithoutWindow(); // destroyed from outside: as a close request
+    }
+    shutDownGame(run);
     return 0;
 }

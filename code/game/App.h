@@ -1,5 +1,6 @@
 #pragma once
 // Start-up, the loop and shutdown: the whole program run.
+#include "Game.h"
 
 bool initAllegro();
 void uninstallAllegro();
@@ -12,5 +13,22 @@ ALLEGRO_DISPLAY* createGameDisplay();
 struct Systems;
 bool initSystems(Systems& systems);
 
-// Returns the process exit code (0 on every path).
+struct ALLEGRO_EVENT_QUEUE;
+class WindowWatch;
+// A started game: its window, its event queue, its records, and the watch
+// that sees the window destroyed from outside.
+struct GameRun {
+    ALLEGRO_DISPLAY* display = nullptr;
+    ALLEGRO_EVENT_QUEUE* queue = nullptr;
+    WindowWatch* window = nullptr;
+    Game game;
+};
+// Everything before the first frame.  False when start-up failed; its
+// message is printed and what was made is undone.
+bool startGame(GameRun& run);
+// Everything after the last frame, in reverse order.
+void shutDownGame(GameRun& run);
+
+// Start-up, frames until the game quits, shutdown.  Returns the process
+// exit code (0 on every path).
 int runGame();

@@ -44,6 +44,7 @@ void onKeyDown(int keycode, Game& game)
     case ALLEGRO_KEY_RIGHT: addAimInput(game, {1.0f, 0.0f}); break;
     case ALLEGRO_KEY_UP: addAimInput(game, {0.0f, 1.0f}); break;
     case ALLEGRO_KEY_DOWN: addAimInput(game, {0.0f, -1.0f}); break;
+    case ALLEGRO_KEY_F3: game.timing.showReadout = !game.timing.showReadout; break;
     default: break;
     }
 }
@@ -213,9 +214,10 @@ uint32_t waitForSteps(LoopTiming& timing)
     return timing.pacer.takeSteps(timing.frameStart);
 }
 
-void playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&))
+uint32_t playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&))
 {
-    for (uint32_t i = 0; i < steps && game.state == GameState::PLAYING; ++i) {
+    uint32_t i = 0;
+    for (; i < steps && game.state == GameState::PLAYING; ++i) {
         if (i > 0) {
             // What the last step removed must not be caught or hit again.
             flushRemovals(*game.systems);
@@ -224,21 +226,28 @@ void playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&))
         }
         playFrame(game);
     }
+    return i;
 }
 
 void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game)
 {
-    const uint32_t steps = waitForSteps(game.timing);
+    LoopTiming& timing = game.timing;
+    const uint32_t steps = waitForSteps(timing);
+    Graphics* graphics = game.systems->graphics;
+    // The scale the last frame's time asked for.  Applied here rather than
+    // after that frame, so that the shell's check for a window destroyed
+    // from outside comes before any render target is remade.
+    graphics->setRenderScale(timing.scaler.scale());
     processEvents(queue, game);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     drawUi(display, game);
-    playSteps(game, steps);
-    Graphics* graphics = game.systems->graphics;
+    timing.rates.addFrame(timing.frameStart, playSteps(game, steps));
     // The shaders' animation clock keeps real time too, in every state.
     graphics->frameCount += steps;
     graphics->render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     al_flip_display();
     flushRemovals(*game.systems);
+    timing.scaler.addFrame(timing.clock.now() - timing.frameStart);
 }

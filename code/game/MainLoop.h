@@ -52,8 +52,9 @@ uint32_t waitForSteps(LoopTiming& timing);
 // Runs up to `steps` playing steps while the game is playing: the removal
 // queue is applied between steps, and `readHeld` (the held keys and the
 // joystick) acts again before every step after the first, whose held input
-// processEvents already read.
-void playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&) = readHeldInput);
+// processEvents already read.  Returns the number of steps run.
+uint32_t playSteps(Game& game, uint32_t steps, void (*readHeld)(Game&) = readHeldInput);
 
-// Loop body; returns after one frame.
+// Loop body; returns after one frame.  The render scale follows the frames'
+// work times, from the next frame on.
 void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game);

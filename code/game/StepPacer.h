@@ -7,9 +7,11 @@
 
 constexpr double STEP_SECONDS = 1.0 / 60.0;
 // A stall (a slow frame, a dragged window, a suspended process) is caught up
-// by at most this much game time, half a second; the rest is dropped, so the
-// steps of one long frame can never make the next frame longer still.
-constexpr uint32_t MAX_STEPS_PER_FRAME = 30;
+// by at most this much game time, one second; the rest is dropped.  A step
+// costs well under a millisecond, so even the bound's steps cannot make the
+// next frame much longer: a stall never snowballs.  A second keeps real time
+// on a software renderer that draws only two or three frames a second.
+constexpr uint32_t MAX_STEPS_PER_FRAME = 60;
 
 class StepPacer {
 public:

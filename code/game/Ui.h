@@ -1,6 +1,7 @@
 #pragma once
 // Dear ImGui: set-up, the title, menus and timer, and teardown.
 #include <cstdint>
+#include <string>
 
 struct ALLEGRO_DISPLAY;
 struct Game;
@@ -19,6 +20,11 @@ void drawUi(ALLEGRO_DISPLAY* display, Game& game);
 void createUiContext(Game& game);
 // Title, menus or timer for a width x height display, between NewFrame and Render.
 void drawUiWindows(Game& game, float width, float height);
+
+// The F3 readout (when game.timing.showReadout is set), drawn by
+// drawUiWindows over every screen, and its text.
+void drawFrameReadout(const Game& game);
+std::string frameReadoutText(const Game& game);
 
 // The playing time shown by the timer: frameCounter * 1000 / 60 ms.
 struct TimerValue {

@@ -126,4 +126,6 @@ void drawUiWindows(Game& game, float width, float height)
     case GameState::WON: drawWinMenu(game, time, width, height); break;
     case GameState::QUIT: break;
     }
+    if (game.timing.showReadout)
+        drawFrameReadout(game);
 }
