@@ -144,14 +144,18 @@ bool isWhite(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 const Rect PLAY_STRIP{380, 246, 640, 262};
 const Rect EXIT_STRIP{380, 340, 640, 356};
 const int BUTTON_X = 510, FIRST_BUTTON_Y = 287, SECOND_BUTTON_Y = 381;
-// The title's line of text, and the timer's at the top right.
+// The title's line of text, and the timer's at the top right with a strip
+// of sky just below it: the sky shows some white too (stars and flakes, more
+// of it when the scene is drawn at a lower render scale), so the timer's
+// share is counted above what the sky beside it shows.
 const Rect TITLE_LINE{212, 92, 812, 172};
 const Rect TIMER_LINE{832, 10, 1016, 58};
+const Rect SKY_BELOW_TIMER{832, 60, 1016, 108};
 
 struct Screen {
     bool menuButtons;
     double title;
-    double timer;
+    double timer; // white share of the timer's line above that of the sky below it
 };
 
 class MenusEndToEnd : public ::testing::Test {
@@ -233,7 +237,8 @@ protected:
     static Screen read(const Image& image)
     {
         return {share(image, PLAY_STRIP, isRed) > 0.8 && share(image, EXIT_STRIP, isRed) > 0.8,
-                share(image, TITLE_LINE, isWhite), share(image, TIMER_LINE, isWhite)};
+                share(image, TITLE_LINE, isWhite),
+                share(image, TIMER_LINE, isWhite) - share(image, SKY_BELOW_TIMER, isWhite)};
     }
 
     pid_t pid_ = -1;
@@ -261,8 +266,6 @@ TEST_F(MenusEndToEnd, PlayPauseAndExit)
     // the title and without the timer.
     const double playingTimer = read(image).timer;
     run("xdotool key --window " + window_ + " Escape");
-    // (The sky alone shows a little white there: more when the scene is
-    // drawn at a lower render scale, which enlarges stars and flakes.)
     ASSERT_TRUE(waitForScreen(
         [&](const Image& i) { return read(i).menuButtons && read(i).timer < playingTimer / 3; }, image))
         << "timer " << read(image).timer << ", while playing " << playingTimer;
