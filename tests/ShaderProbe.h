@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GlFunctions.h"
 #include "GlTestContext.h"
 #include "RenderResources.h"
@@ -95,5 +97,25 @@ inline std::vector<Vec4> runProbes(const std::vector<Probe>& probes)
     glDeleteBuffers(1, &output);
     return results;
 }
+
+// Tests that run the probe: skipped without a GL 4.6 context, and every
+// test must leave no GL error behind.
+class ProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gltest::display()) {
+            GTEST_SKIP() << "no OpenGL 4.6 context";
+        }
+        ASSERT_NE(probeProgram(), 0u) << "the probe shader did not build";
+        ASSERT_NE(noiseTexture(), 0u);
+    }
+    void TearDown() override
+    {
+        if (gltest::display()) {
+            EXPECT_TRUE(gltest::takeGLErrors().empty());
+        }
+    }
+};
 
 } // namespace probe

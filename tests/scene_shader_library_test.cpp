@@ -13,23 +13,7 @@ namespace {
 
 using namespace probe;
 
-class SceneShaderLibrary : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!gltest::display()) {
-            GTEST_SKIP() << "no OpenGL 4.6 context";
-        }
-        ASSERT_NE(probeProgram(), 0u) << "the probe shader did not build";
-        ASSERT_NE(noiseTexture(), 0u);
-    }
-    void TearDown() override
-    {
-        if (gltest::display()) {
-            EXPECT_TRUE(gltest::takeGLErrors().empty());
-        }
-    }
-};
+class SceneShaderLibrary : public ProbeTest {};
 
 struct LibraryCase {
     const char* what;

@@ -21,23 +21,7 @@ using namespace probe;
 
 constexpr float DEG = 3.14159265f / 180.0f;
 
-class ShapeBounds : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!gltest::display()) {
-            GTEST_SKIP() << "no OpenGL 4.6 context";
-        }
-        ASSERT_NE(probeProgram(), 0u) << "the probe shader did not build";
-        ASSERT_NE(noiseTexture(), 0u);
-    }
-    void TearDown() override
-    {
-        if (gltest::display()) {
-            EXPECT_TRUE(gltest::takeGLErrors().empty());
-        }
-    }
-};
+class ShapeBounds : public ProbeTest {};
 
 struct ShapeCase {
     const char* what;
