@@ -3,6 +3,7 @@
 // game with code 0. Input goes through xdotool, pictures come from xwd.
 // Frames are slow on the software renderer, so every step waits for what
 // the screen shows rather than for a fixed time.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,7 +137,15 @@ double share(const Image& image, Rect r, const std::function<bool(Rgb)>& test)
 
 bool isRed(Rgb c) { return c.r > 80 && c.r > 2 * c.g && c.r > 2 * c.b; }
 bool isGreen(Rgb c) { return c.g > 80 && c.g > c.r + 30 && c.g > c.b + 30; }
-bool isWhite(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+// The menus' text is drawn pure white. Snowflakes, stars and their bloom
+// come out tinted (lavender, blue, yellow) even where they are bright, and
+// more of them reach the text's lines when the scene is drawn at a low
+// render scale, so only near-pure, neutral white counts as text.
+bool isTextWhite(Rgb c)
+{
+    const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
+    return low >= 245 && high - low <= 6;
+}
 
 // Layout of the 1024 x 768 window: menu at (362, 234), window padding 8,
 // buttons 280 x 90 with 4 pixels between them. Strips along the top of each
@@ -144,18 +153,14 @@ bool isWhite(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 const Rect PLAY_STRIP{380, 246, 640, 262};
 const Rect EXIT_STRIP{380, 340, 640, 356};
 const int BUTTON_X = 510, FIRST_BUTTON_Y = 287, SECOND_BUTTON_Y = 381;
-// The title's line of text, and the timer's at the top right with a strip
-// of sky just below it: the sky shows some white too (stars and flakes, more
-// of it when the scene is drawn at a lower render scale), so the timer's
-// share is counted above what the sky beside it shows.
+// The title's line of text, and the timer's at the top right.
 const Rect TITLE_LINE{212, 92, 812, 172};
 const Rect TIMER_LINE{832, 10, 1016, 58};
-const Rect SKY_BELOW_TIMER{832, 60, 1016, 108};
 
 struct Screen {
     bool menuButtons;
     double title;
-    double timer; // white share of the timer's line above that of the sky below it
+    double timer;
 };
 
 class MenusEndToEnd : public ::testing::Test {
@@ -237,8 +242,7 @@ protected:
     static Screen read(const Image& image)
     {
         return {share(image, PLAY_STRIP, isRed) > 0.8 && share(image, EXIT_STRIP, isRed) > 0.8,
-                share(image, TITLE_LINE, isWhite),
-                share(image, TIMER_LINE, isWhite) - share(image, SKY_BELOW_TIMER, isWhite)};
+                share(image, TITLE_LINE, isTextWhite), share(image, TIMER_LINE, isTextWhite)};
     }
 
     pid_t pid_ = -1;
