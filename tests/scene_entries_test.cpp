@@ -222,6 +222,8 @@ TEST_F(Scene, EntryBoxesFollowTheMeshTable)
         SCOPED_TRACE(static_cast<uint32_t>(c.objectType));
         // Rotation does not change the box.
         graphics.addObject(index, c.objectType, glm::rotate(at(position.x, position.y, position.z), 1.0f, {0, 0, 1}));
+        if (c.objectType == ObjectType::SNOWMAN)
+            graphics.setSubType(index, 0.99f); // finished: the whole figure
         glm::vec3 lo, hi;
         graphics.computeEntryBounds(index, lo, hi);
         for (int a = 0; a < 3; ++a) {
@@ -229,6 +231,28 @@ TEST_F(Scene, EntryBoxesFollowTheMeshTable)
             EXPECT_NEAR(hi[a], position[a] + c.hi[a], 1e-4f);
         }
         ++index;
+    }
+}
+
+// Until it is finished the snowman shows only its part below
+// -9.4 + 8 x sub-type, and its box ends there (plus the margin).
+TEST_F(Scene, SnowmanBoxGrowsWithItsSubType)
+{
+    const glm::vec3 position(1.0f, 2.0f, 3.0f);
+    graphics.addObject(0, ObjectType::SNOWMAN, at(position.x, position.y, position.z));
+    const struct {
+        float subType, top;
+    } cases[] = {
+        {0.0f, -9.38f}, {0.05f, -8.98f}, {0.5f, -5.38f}, {0.97f, -1.62f}, {0.98f, -1.38f}, {0.99f, -1.38f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subType);
+        graphics.setSubType(0, c.subType);
+        glm::vec3 lo, hi;
+        graphics.computeEntryBounds(0, lo, hi);
+        EXPECT_NEAR(hi.y, position.y + c.top, 1e-4f);
+        EXPECT_NEAR(lo.y, position.y - 9.42f, 1e-4f);
+        EXPECT_NEAR(hi.x, position.x + 2.02f, 1e-4f);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "../tools/StartupScene.h"
 #include "GlTestContext.h"
 #include "GoldenPicture.h"
+#include "SceneTarget.h"
 #include "Graphics.h"
 
 namespace {
@@ -34,26 +35,6 @@ constexpr double MAX_SHARE_OVER_8 = 0.001;
 std::string goldenPath(const std::string& name)
 {
     return std::string(BRIMBLEFROST_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-}
-
-// The scene colour target of the last scene pass, top row first.
-golden::Rgb8 readScene(const Graphics& graphics)
-{
-    golden::Rgb8 picture;
-    const glm::uvec2 size = graphics.levelSize(0);
-    picture.width = size.x;
-    picture.height = size.y;
-    std::vector<uint8_t> bottomFirst(size_t(size.x) * size.y * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, graphics.sceneFramebuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(size.x), GLsizei(size.y), GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    picture.rgb.resize(bottomFirst.size());
-    const size_t stride = size_t(size.x) * 3;
-    for (uint32_t y = 0; y < size.y; ++y)
-        std::copy_n(&bottomFirst[(size.y - 1 - y) * stride], stride, &picture.rgb[y * stride]);
-    return picture;
 }
 
 class SceneGolden : public ::testing::Test {

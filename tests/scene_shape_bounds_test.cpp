@@ -91,14 +91,15 @@ std::vector<float> steps(float from, float to, int count)
     return values;
 }
 
-// Every snowflake pattern comes from the sub-type; the snowman is seen half
-// grown, at exactly the win and finished; the fireball over a few seconds.
+// Every snowflake pattern comes from the sub-type; the snowman is seen
+// growing (its box grows with it), just before, at exactly the win and
+// finished; the fireball over a few seconds.
 const ShapeCase shapeCases[] = {
     {"player", ObjectType::PLAYER, {0.5f}, {0.0f}, {0.0f}},
     {"helper", ObjectType::HELPER, {0.5f}, {0.0f}, {0.0f}},
     {"snowflake", ObjectType::SNOWFLAKE, steps(0.0f, 0.999f, 40), {0.0f}, {0.0f, 15.0f, 30.0f}},
     {"snowball", ObjectType::SNOWBALL, {0.5f}, {0.0f}, steps(0.0f, 90.0f, 10)},
-    {"snowman", ObjectType::SNOWMAN, {0.5f, 0.99f, 0.999f}, {0.0f}, {0.0f}},
+    {"snowman", ObjectType::SNOWMAN, {0.0f, 0.05f, 0.3f, 0.5f, 0.75f, 0.9799f, 0.98f, 0.99f, 0.999f}, {0.0f}, {0.0f}},
     {"static platforms", ObjectType::STATIC_PLATFORMS, {0.5f}, {0.0f}, {0.0f}},
     {"scene bounds", ObjectType::SCENE_BOUNDS, {0.5f}, {0.0f}, {0.0f}},
     {"fireball", ObjectType::FIREBALL, {0.5f}, steps(0.0f, 20.0f, 21), {0.0f, 30.0f}},

@@ -1,8 +1,10 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // The scene pass: one camera ray per pixel, gathered against the BVH and
-// ray-marched; hits are lit, misses show the night sky.  Writes the colour
-// and the part of it bright enough to bloom.
+// ray-marched; hits are lit, misses show the night sky.  Pixels that see
+// only the static scene keep their colour from an earlier frame
+// (scene/static_cache.glsl).  Writes the colour and the part of it bright
+// enough to bloom.
 layout(location = 0) uniform vec3 in_camPos;
 layout(location = 1) uniform vec3 in_camTarget;
 layout(location = 2) uniform float in_camInvFov;
@@ -31,6 +33,16 @@ layout(location = 1) out vec4 out_brightColor;
 #include "scene/bvh_march.glsl"
 #include "scene/lighting.glsl"
 #include "scene/backgrounds.glsl"
+#if !defined(SCENE_MARCH_EVERY_ENTRY) && !defined(SCENE_MARCH_STEP_COUNT)
+#define SCENE_STATIC_CACHE
+#include "scene/static_cache.glsl"
+#endif
+
+vec3 SkyColor()
+{
+    return Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution)
+           + Background_StarryGradient(g_timeSec, gl_FragCoord.xy, in_resolution);
+}
 
 void main()
 {
@@ -39,18 +51,53 @@ void main()
 
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
-    vec2 objDist = RayMarch(rayDir, in_camPos, 100.0);
 
     vec3 color;
-    if (objDist.x >= 100.0) {
-        color = Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution)
-                + Background_StarryGradient(g_timeSec, gl_FragCoord.xy, in_resolution);
-    } else {
-        vec3 hitPos = in_camPos + rayDir * objDist.x;
-        vec3 viewDir = normalize(in_camPos - hitPos);
-        vec3 hitNormal = ComputeNormal(hitPos);
-        color = ShadeHit(hitPos, hitNormal, viewDir, objDist.y);
+    vec2 objDist = vec2(100.0, 0.0);
+    bool worked = true; // marched and lit in this frame
+    bool sky = false;
+#ifdef SCENE_STATIC_CACHE
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    bool staticRay = g_rayHitMovingCount == 0u;
+    if (staticRay) {
+        vec4 stored = imageLoad(in_staticHits, texel);
+        if (stored.w == STATIC_SKY) {
+            sky = true;
+            worked = false;
+        } else if (stored.w != STATIC_UNKNOWN) {
+            if (StaticCache_ShadowStillStatic(rayDir, stored.w, imageLoad(in_staticShadows, texel))) {
+                color = stored.rgb;
+                worked = false;
+            } else {
+                BVHRayGatherSceneEntries(rayDir, in_camPos); // the shadow ray's gather replaced it
+            }
+        }
     }
+#endif
+    if (worked) {
+        objDist = RayMarch(rayDir, in_camPos, 100.0);
+        if (objDist.x >= 100.0) {
+            sky = true;
+#ifdef SCENE_STATIC_CACHE
+            if (staticRay)
+                StaticCache_StoreSky(texel);
+#endif
+        } else {
+            vec3 hitPos = in_camPos + rayDir * objDist.x;
+            vec3 viewDir = normalize(in_camPos - hitPos);
+            vec3 hitNormal = ComputeNormal(hitPos);
+            color = ShadeHit(hitPos, hitNormal, viewDir, objDist.y);
+#ifdef SCENE_STATIC_CACHE
+            // The shadow ray's gather, if one was cast, has replaced the
+            // camera ray's: still nothing moving means a static colour.
+            if (staticRay && g_rayHitMovingCount == 0u)
+                StaticCache_StoreHit(texel, color, objDist.x);
+#endif
+        }
+    }
+    // The sky changes with time, so it is never kept; one place draws it.
+    if (sky)
+        color = SkyColor();
     out_color = vec4(color, 1.0);
 
     // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.

@@ -13,6 +13,15 @@ const SpirvEntryPoints& spirvEntryPoints()
     return entryPoints;
 }
 
+const ImageEntryPoints& imageEntryPoints()
+{
+    static const ImageEntryPoints entryPoints = {
+        reinterpret_cast<GlBindImageTextureFn>(al_get_opengl_proc_address("glBindImageTexture")),
+        reinterpret_cast<GlMemoryBarrierFn>(al_get_opengl_proc_address("glMemoryBarrier")),
+    };
+    return entryPoints;
+}
+
 void checkGLErrors()
 {
     bool failed = false;

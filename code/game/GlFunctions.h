@@ -27,6 +27,23 @@ struct SpirvEntryPoints {
 // the whole process.
 const SpirvEntryPoints& spirvEntryPoints();
 
+// Image load/store (OpenGL 4.2), which Allegro's loader does not know either.
+using GlBindImageTextureFn = void(APIENTRY*)(GLuint unit, GLuint texture, GLint level, GLboolean layered,
+                                             GLint layer, GLenum access, GLenum format);
+using GlMemoryBarrierFn = void(APIENTRY*)(GLbitfield barriers);
+
+#ifndef GL_SHADER_IMAGE_ACCESS_BARRIER_BIT
+#define GL_SHADER_IMAGE_ACCESS_BARRIER_BIT 0x00000020
+#endif
+
+struct ImageEntryPoints {
+    GlBindImageTextureFn bindImageTexture;
+    GlMemoryBarrierFn memoryBarrier;
+};
+
+// Looked up like spirvEntryPoints().
+const ImageEntryPoints& imageEntryPoints();
+
 // A GL error is a programming error: prints "OpenGL Error %u" per pending
 // error, then breaks into the debugger (which ends the process without one).
 void checkGLErrors();

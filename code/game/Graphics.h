@@ -12,6 +12,7 @@
 #include "ComponentStore.h"
 #include "GpuRecords.h"
 #include "ObjectKinds.h"
+#include "StaticSceneCache.h"
 
 constexpr uint32_t BLOOM_LEVELS = 5;
 
@@ -89,4 +90,5 @@ public:
     uint32_t sceneFramebuffer = 0, sceneTexture = 0;
     uint32_t brightFramebuffers[BLOOM_LEVELS] = {}, brightTextures[BLOOM_LEVELS] = {};
     uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
+    StaticSceneCache staticCache;
 };

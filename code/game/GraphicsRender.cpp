@@ -155,6 +155,8 @@ void Graphics::renderScene()
     // Only the used prefixes are copied.
     uploadStorage(entryBuffer, 0, entries(), size_t(entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, gpuNodes.data(), gpuNodes.size() * sizeof(GPUNode));
+    bindStaticSceneCache(staticCache, staticSceneKey(*this));
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     checkGLErrors();
 
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};

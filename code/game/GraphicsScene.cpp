@@ -1,6 +1,7 @@
 // The renderer's scene side: one entry per visible object (inverse world
 // transform + type value), the object-to-mesh table and the entry boxes.
 // Nothing here needs a GL context.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -53,6 +54,12 @@ constexpr float SNOWFLAKE_HALF_DEPTH = 0.25f * 0.3f;
 constexpr float FIREBALL_REACH = 0.45f + 0.06f * 9.0f;
 // The snowman's surface noise scales its space by 0.999 to 1: the figure
 // grows by up to 0.1 % (0.01 at its ends), which the margin covers.
+// Until it is finished only its part below -9.4 + 8 x sub-type shows, and
+// its box ends there; from a little before the win on it holds the whole
+// figure with its face.
+constexpr float SNOWMAN_FOOT = -9.4f;
+constexpr float SNOWMAN_GROWTH = 8.0f;
+constexpr float SNOWMAN_WHOLE_FROM = 0.98f;
 // A tree stands on the hills of its own space: the stump's foot sinks by up
 // to sin(0.5 / 4) = 0.125, the top is at 5 where the hills are level.
 
@@ -143,6 +150,11 @@ void Graphics::computeEntryBounds(uint32_t entryIndex, glm::vec3& minOut, glm::v
     BoxOffsets offsets{glm::vec3(0.0f), glm::vec3(0.0f)};
     if (meshType >= 0.0f && meshType < static_cast<float>(MESH_TYPE_COUNT))
         offsets = MESH_BOX_OFFSETS[static_cast<uint32_t>(meshType)];
+    if (meshType == static_cast<float>(MeshType::SNOWMAN)) {
+        const float subType = entry.typeValue() - meshType;
+        if (subType < SNOWMAN_WHOLE_FROM)
+            offsets.max.y = std::min(offsets.max.y, SNOWMAN_FOOT + SNOWMAN_GROWTH * subType + BOX_MARGIN);
+    }
     minOut = position + offsets.min;
     maxOut = position + offsets.max;
 }

@@ -55,6 +55,16 @@ bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat
     return texture != 0;
 }
 
+void deleteRenderTarget(uint32_t& framebuffer, uint32_t& texture)
+{
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+    if (framebuffer != 0)
+        glDeleteFramebuffers(1, &framebuffer);
+    texture = 0;
+    framebuffer = 0;
+}
+
 std::vector<uint8_t> noiseTexels()
 {
     std::mt19937 generator(5489u);

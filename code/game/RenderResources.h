@@ -16,6 +16,9 @@ uint32_t createStorageBuffer(uint32_t bytes);
 bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat, uint32_t& framebufferOut,
                         uint32_t& textureOut);
 
+// Deletes what createRenderTarget made (either may be 0) and zeroes both.
+void deleteRenderTarget(uint32_t& framebuffer, uint32_t& texture);
+
 // The largest width or height the driver takes for a texture, a
 // renderbuffer and a viewport alike.
 uint32_t queryMaxTargetExtent();

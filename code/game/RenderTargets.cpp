@@ -12,16 +12,6 @@ namespace {
 
 uint32_t wholePixels(float extent) { return extent >= 1.0f ? static_cast<uint32_t>(extent) : 1u; }
 
-void deleteTarget(uint32_t& framebuffer, uint32_t& texture)
-{
-    if (texture != 0)
-        glDeleteTextures(1, &texture);
-    if (framebuffer != 0)
-        glDeleteFramebuffers(1, &framebuffer);
-    texture = 0;
-    framebuffer = 0;
-}
-
 } // namespace
 
 uint32_t queryMaxTargetExtent()
@@ -94,6 +84,12 @@ bool Graphics::createRenderTargets()
         }
     }
 
+    if (!createStaticSceneCache(sceneSize, staticCache)) {
+        std::printf("Failed to make the static scene store\n");
+        destroyRenderTargets();
+        return false;
+    }
+
     // The scene pass writes colour and brightness at once.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, brightTextures[0], 0);
@@ -103,9 +99,10 @@ bool Graphics::createRenderTargets()
 
 void Graphics::destroyRenderTargets()
 {
-    deleteTarget(sceneFramebuffer, sceneTexture);
+    deleteRenderTarget(sceneFramebuffer, sceneTexture);
+    destroyStaticSceneCache(staticCache);
     for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
-        deleteTarget(brightFramebuffers[i], brightTextures[i]);
-        deleteTarget(blurFramebuffers[i], blurTextures[i]);
+        deleteRenderTarget(brightFramebuffers[i], brightTextures[i]);
+        deleteRenderTarget(blurFramebuffers[i], blurTextures[i]);
     }
 }

@@ -32,10 +32,23 @@ uint g_rayHitFireSlots[MAX_RAY_ENTRIES];
 uint g_rayHitFireCount;
 uint g_rayHitSnowmanSlots[MAX_RAY_ENTRIES];
 uint g_rayHitSnowmanCount;
+// How many gathered entries can change from frame to frame: everything but
+// the ground, the trees, the platforms and the frame.  A ray that gathered
+// none sees the same scene in every frame.
+uint g_rayHitMovingCount;
 
 #define MESH_SNOWFLAKE 2u
 #define MESH_SNOWMAN 4u
+#define MESH_STATIC_PLATFORMS 5u
+#define MESH_SCENE_BOUNDS 6u
 #define MESH_FIREBALL 7u
+#define MESH_GROUND 8u
+#define MESH_TREE 9u
+
+bool IsStaticMesh(uint type)
+{
+    return type == MESH_STATIC_PLATFORMS || type == MESH_SCENE_BOUNDS || type == MESH_GROUND || type == MESH_TREE;
+}
 
 // Pixel centres around the window centre, at a focal distance of the window
 // height over tan(fov / 2).  in_camView's columns are the camera's side, up
@@ -56,6 +69,7 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
     g_rayHitFlakeCount = 0u;
     g_rayHitFireCount = 0u;
     g_rayHitSnowmanCount = 0u;
+    g_rayHitMovingCount = 0u;
     if (in_sceneEntryCount == 0u)
         return; // no entries: whatever the node buffer holds is stale
     vec3 invDir = 1.0 / rayDir;
@@ -90,9 +104,10 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
                 if (g_rayHitSceneEntryCount < MAX_RAY_ENTRIES) {
                     uint entryIndex = childOffset & 0x7FFFFFFFu;
                     uint type = uint(in_entries[entryIndex][3].w);
-                    if (type == MESH_SNOWFLAKE) {
+                    if (!IsStaticMesh(type))
+                        ++g_rayHitMovingCount;
+                    if (type == MESH_SNOWFLAKE)
                         g_rayHitFlakeSlots[g_rayHitFlakeCount++] = g_rayHitSceneEntryCount;
-                    }
                     else if (type == MESH_FIREBALL)
                         g_rayHitFireSlots[g_rayHitFireCount++] = g_rayHitSceneEntryCount;
                     else if (type == MESH_SNOWMAN)
@@ -285,12 +300,21 @@ float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlan
     return RayMarch_Shadow(rayDir, rayOrigin, hardness, farPlane, 0.01);
 }
 
+// Central differences, one scene evaluation per loop pass: the software
+// renderer pays for a loop only as often as some pixel of a block still
+// runs it, so pixels that need no normal cost one masked pass, not six.
 vec3 ComputeNormal(vec3 pos)
 {
-    const vec2 e = vec2(0.0001, 0.0);
-    return normalize(vec3(RayMarch_SceneFunc(pos + e.xyy).x - RayMarch_SceneFunc(pos - e.xyy).x,
-                          RayMarch_SceneFunc(pos + e.yxy).x - RayMarch_SceneFunc(pos - e.yxy).x,
-                          RayMarch_SceneFunc(pos + e.yyx).x - RayMarch_SceneFunc(pos - e.yyx).x));
+    vec3 gradient = vec3(0.0);
+    for (int i = 0; i < 6; ++i) {
+        int axis = i >> 1;
+        float side = (i & 1) == 0 ? 0.0001 : -0.0001;
+        vec3 offset = vec3(0.0);
+        offset[axis] = side;
+        float dist = RayMarch_SceneFunc(pos + offset).x;
+        gradient[axis] += (i & 1) == 0 ? dist : -dist;
+    }
+    return normalize(gradient);
 }
 
 #endif

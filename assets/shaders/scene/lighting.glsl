@@ -128,6 +128,10 @@ const vec3 light1Pos = vec3(20.0, 20.0, 15.0);
 const float SHADOW_RAY_LIFT = 0.03;
 const vec3 light1Color = vec3(700.0, 700.0, 1000.0); // cool moonlight
 
+// Where the last ShadeHit started its shadow ray, and whether it cast one.
+vec3 g_shadowOrigin;
+bool g_shadowRayCast;
+
 // Lights a hit found along the camera ray.  A shadowed material replaces
 // the gathered entries with those along the shadow ray.
 vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
@@ -151,7 +155,9 @@ vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
     vec3 shadowOrigin = hitPos + liftDir * SHADOW_RAY_LIFT;
     // Snowflakes and fireballs (10 and up) are never shadowed.
     float light1Shadow = 1.0;
-    if (material < 10.0) {
+    g_shadowOrigin = shadowOrigin;
+    g_shadowRayCast = material < 10.0;
+    if (g_shadowRayCast) {
         BVHRayGatherSceneEntries(light1Dir, shadowOrigin);
         light1Shadow = RayMarch_Shadow(light1Dir, shadowOrigin, 25.0, 100.0);
     }

@@ -1,0 +1,32 @@
+#pragma once
+// The scene pass's store of pixels that see only the static scene (the
+// ground, the trees, the platforms and the frame): two RGBA32F images at the
+// render size that the scene shader reads and writes (static_cache.glsl).
+// They are cleared to "unknown" whenever what they hold may no longer be
+// right: new images, another camera, or a change to any static entry.
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+class Graphics;
+
+struct StaticSceneCache {
+    uint32_t hitsFramebuffer = 0, hitsTexture = 0;
+    uint32_t shadowsFramebuffer = 0, shadowsTexture = 0;
+    // What the images were filled for; `filled` is false for new images.
+    uint64_t key = 0;
+    bool filled = false;
+};
+
+// A digest of everything a static pixel depends on: the camera, the render
+// size and the static entries, taken in any order (removing a moving entry
+// reorders the list but changes no static pixel).
+uint64_t staticSceneKey(const Graphics& graphics);
+
+// Both images at `size`; false (and nothing made) on failure.
+bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
+void destroyStaticSceneCache(StaticSceneCache& cache);
+
+// Clears the images if they were filled for another key, then binds them to
+// image units 0 (hits) and 1 (shadows) for the scene pass.
+void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);
