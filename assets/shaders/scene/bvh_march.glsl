@@ -218,25 +218,38 @@ vec2 RayMarch_SceneFunc(vec3 pos)
 
 // Over-relaxed sphere tracing (Keinert et al.): steps of 1.4 times the
 // distance, back to plain steps for good once a step overshoots.
+//
+// Pass -1 measures the distance at the origin itself (t is 0 there), which
+// sets the sign and the first t: inside the loop rather than before it,
+// because the software renderer runs a loop body at least once but code
+// outside loops always, so a pixel that marches nothing pays for one
+// masked pass of the loop and no more.
 vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
 {
-    float originDist = RayMarch_SceneFunc(rayOrigin).x;
-    float sceneFuncSign = sgn(originDist); // marching from inside flips the sign
+    float sceneFuncSign = 1.0; // marching from inside flips the sign
     float stepMult = 1.4;
-    float t = originDist;
-    float prevRadius = abs(originDist);
+    float t = 0.0;
+    float prevRadius = 0.0;
     float stepLength = 0.0;
     // The material is the one at the last position that was not an
     // overstep (the first step never is).  The loop only remembers where that
     // was and looks the material up once at the end: the software renderer
     // pays for every line of a loop body, and materials (the ground's noise)
     // are not cheap.
-    float materialT = t;
-    for (int stepIndex = 0; stepIndex < 96; ++stepIndex) {
+    float materialT = 0.0;
+    for (int stepIndex = -1; stepIndex < 96; ++stepIndex) {
+        float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
+        if (stepIndex < 0) {
+            sceneFuncSign = sgn(sceneDist);
+            t = sceneDist;
+            prevRadius = abs(sceneDist);
+            materialT = t;
+            continue;
+        }
 #ifdef SCENE_MARCH_STEP_COUNT
         g_marchSteps = stepIndex + 1;
 #endif
-        float signedRadius = sceneFuncSign * RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
+        float signedRadius = sceneFuncSign * sceneDist;
         float radius = abs(signedRadius);
         bool overstep = stepMult > 1.0 && radius + prevRadius < stepLength;
         if (overstep) {
@@ -264,15 +277,20 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane)
 // the scene: 0 blocked, 1 in full light, soft in between.
 float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlane, float pixelRadius)
 {
-    float originDist = RayMarch_SceneFunc(rayOrigin).x;
-    float sceneFuncSign = sgn(originDist);
+    float sceneFuncSign = 1.0;
     float stepMult = 1.4;
-    float t = originDist;
-    float prevRadius = abs(originDist);
+    float t = 0.0;
+    float prevRadius = 0.0;
     float stepLength = 0.0;
     float hit = 1.0;
-    for (int stepIndex = 0; stepIndex < 96; ++stepIndex) {
+    for (int stepIndex = -1; stepIndex < 96; ++stepIndex) { // pass -1: the origin, as above
         float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
+        if (stepIndex < 0) {
+            sceneFuncSign = sgn(sceneDist);
+            t = sceneDist;
+            prevRadius = abs(sceneDist);
+            continue;
+        }
         float signedRadius = sceneFuncSign * sceneDist;
         float radius = abs(signedRadius);
         bool overstep = stepMult > 1.0 && radius + prevRadius < stepLength;
