@@ -22,10 +22,13 @@ int g_marchSteps;
 #endif
 
 // Which of the gathered slots hold snowflakes, fireballs and snowmen, the
-// costly shapes.  The software renderer runs every line of a loop body for
-// all the pixels of a block, whatever the branches say, so the scene
-// distance gives these shapes loops of their own: a ray without them pays for
-// one masked pass, not one per gathered entry.
+// costly shapes, and which hold everything else.  The software renderer
+// runs every line of a loop body for all the pixels of a block, whatever the
+// branches say, so the scene distance gives these shapes loops of their own:
+// a ray without them pays for one masked pass, not one per gathered entry,
+// and the loop over the other shapes passes over no costly entry.
+uint g_rayHitCommonSlots[MAX_RAY_ENTRIES];
+uint g_rayHitCommonCount;
 uint g_rayHitFlakeSlots[MAX_RAY_ENTRIES];
 uint g_rayHitFlakeCount;
 uint g_rayHitFireSlots[MAX_RAY_ENTRIES];
@@ -66,6 +69,7 @@ vec3 RayDir(vec3 camDir)
 void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
 {
     g_rayHitSceneEntryCount = 0u;
+    g_rayHitCommonCount = 0u;
     g_rayHitFlakeCount = 0u;
     g_rayHitFireCount = 0u;
     g_rayHitSnowmanCount = 0u;
@@ -112,6 +116,8 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
                         g_rayHitFireSlots[g_rayHitFireCount++] = g_rayHitSceneEntryCount;
                     else if (type == MESH_SNOWMAN)
                         g_rayHitSnowmanSlots[g_rayHitSnowmanCount++] = g_rayHitSceneEntryCount;
+                    else
+                        g_rayHitCommonSlots[g_rayHitCommonCount++] = g_rayHitSceneEntryCount;
                     g_rayHitSceneEntries[g_rayHitSceneEntryCount++] = entryIndex;
                 }
             } else if (stackSize < MAX_NODE_STACK) {
@@ -192,7 +198,8 @@ vec2 RayMarch_SceneFunc(vec3 pos)
     uint distSlot = MAX_RAY_ENTRIES;
     uint type;
     float typeFrac;
-    for (uint slot = 0u; slot < g_rayHitSceneEntryCount; ++slot) {
+    for (uint k = 0u; k < g_rayHitCommonCount; ++k) {
+        uint slot = g_rayHitCommonSlots[k];
         vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
         KeepNearest(SceneEntryCommonShape(type, objPos, typeFrac), slot, dist, distSlot);
     }
