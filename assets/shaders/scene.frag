@@ -52,29 +52,30 @@ void main()
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
 
-    vec3 color;
+    vec3 color = vec3(0.0);
     vec2 objDist = vec2(100.0, 0.0);
-    bool worked = true; // marched and lit in this frame
     bool sky = false;
+    bool hit = false;
+    LitHit lit;
+    float shadow = 1.0;
+    bool marchShadow = false; // in this frame, not as stored
+    bool marchCamera = true;
 #ifdef SCENE_STATIC_CACHE
     ivec2 texel = ivec2(gl_FragCoord.xy);
     bool staticRay = g_rayHitMovingCount == 0u;
     if (staticRay) {
-        vec4 stored = imageLoad(in_staticHits, texel);
-        if (stored.w == STATIC_SKY) {
+        vec4 light = imageLoad(in_staticLight, texel);
+        if (light.w == STATIC_SKY) {
             sky = true;
-            worked = false;
-        } else if (stored.w != STATIC_UNKNOWN) {
-            if (StaticCache_ShadowStillStatic(rayDir, stored.w, imageLoad(in_staticShadows, texel))) {
-                color = stored.rgb;
-                worked = false;
-            } else {
-                BVHRayGatherSceneEntries(rayDir, in_camPos); // the shadow ray's gather replaced it
-            }
+            marchCamera = false;
+        } else if (light.w != STATIC_UNKNOWN) {
+            hit = true;
+            marchCamera = false;
+            lit = StaticCache_LoadHit(texel, rayDir, light, shadow);
         }
     }
 #endif
-    if (worked) {
+    if (marchCamera) {
         objDist = RayMarch(rayDir, in_camPos, 100.0);
         if (objDist.x >= 100.0) {
             sky = true;
@@ -83,18 +84,31 @@ void main()
                 StaticCache_StoreSky(texel);
 #endif
         } else {
+            hit = true;
             vec3 hitPos = in_camPos + rayDir * objDist.x;
             vec3 viewDir = normalize(in_camPos - hitPos);
-            vec3 hitNormal = ComputeNormal(hitPos);
-            color = ShadeHit(hitPos, hitNormal, viewDir, objDist.y);
-#ifdef SCENE_STATIC_CACHE
-            // The shadow ray's gather, if one was cast, has replaced the
-            // camera ray's: still nothing moving means a static colour.
-            if (staticRay && g_rayHitMovingCount == 0u)
-                StaticCache_StoreHit(texel, color, objDist.x);
-#endif
+            lit = LightHit(hitPos, ComputeNormal(hitPos), viewDir, objDist.y);
+            marchShadow = lit.castsShadow;
         }
     }
+    // One shadow march serves both a new hit and a stored one that
+    // something moving has come near.
+    if (hit && lit.castsShadow) {
+        BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
+        bool staticShadowRay = g_rayHitMovingCount == 0u;
+        marchShadow = marchShadow || !staticShadowRay;
+        if (marchShadow)
+            shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
+#ifdef SCENE_STATIC_CACHE
+        staticRay = staticRay && staticShadowRay;
+#endif
+    }
+#ifdef SCENE_STATIC_CACHE
+    if (marchCamera && hit && staticRay)
+        StaticCache_StoreHit(texel, lit, shadow, objDist.x);
+#endif
+    if (hit)
+        color = lit.ambient + lit.direct * shadow;
     // The sky changes with time, so it is never kept; one place draws it.
     if (sky)
         color = SkyColor();

@@ -28,7 +28,7 @@ bool isStaticMesh(float typeValue)
 
 void clearTarget(uint32_t framebuffer)
 {
-    // Zero is "unknown" in both images.
+    // Zero is "unknown" in every image.
     const GLfloat unknown[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glClearBufferfv(GL_COLOR, 0, unknown);
@@ -57,7 +57,8 @@ uint64_t staticSceneKey(const Graphics& graphics)
 
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 {
-    if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.hitsFramebuffer, cache.hitsTexture) ||
+    if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.lightFramebuffer, cache.lightTexture) ||
+        !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.ambientFramebuffer, cache.ambientTexture) ||
         !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.shadowsFramebuffer, cache.shadowsTexture)) {
         destroyStaticSceneCache(cache);
         return false;
@@ -68,7 +69,8 @@ bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 
 void destroyStaticSceneCache(StaticSceneCache& cache)
 {
-    deleteRenderTarget(cache.hitsFramebuffer, cache.hitsTexture);
+    deleteRenderTarget(cache.lightFramebuffer, cache.lightTexture);
+    deleteRenderTarget(cache.ambientFramebuffer, cache.ambientTexture);
     deleteRenderTarget(cache.shadowsFramebuffer, cache.shadowsTexture);
     cache.filled = false;
 }
@@ -77,13 +79,15 @@ void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
 {
     const ImageEntryPoints& gl = imageEntryPoints();
     if (!cache.filled || cache.key != key) {
-        clearTarget(cache.hitsFramebuffer);
+        clearTarget(cache.lightFramebuffer);
+        clearTarget(cache.ambientFramebuffer);
         clearTarget(cache.shadowsFramebuffer);
         cache.key = key;
         cache.filled = true;
     }
     // The last frame's stores must land before this frame's loads.
     gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
-    gl.bindImageTexture(0, cache.hitsTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
-    gl.bindImageTexture(1, cache.shadowsTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(0, cache.lightTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(1, cache.ambientTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(2, cache.shadowsTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
 }

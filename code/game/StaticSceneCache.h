@@ -1,9 +1,11 @@
 #pragma once
 // The scene pass's store of pixels that see only the static scene (the
-// ground, the trees, the platforms and the frame): two RGBA32F images at the
-// render size that the scene shader reads and writes (static_cache.glsl).
-// They are cleared to "unknown" whenever what they hold may no longer be
-// right: new images, another camera, or a change to any static entry.
+// ground, the trees, the platforms and the frame): three RGBA32F images at
+// the render size that the scene shader reads and writes (static_cache.glsl):
+// the direct light and hit distance, the ambient light and shadow, the
+// shadow ray.  They are cleared to "unknown" whenever what they hold may no
+// longer be right: new images, another camera, or a change to any static
+// entry.
 #include <cstdint>
 
 #include <glm/vec2.hpp>
@@ -11,7 +13,8 @@
 class Graphics;
 
 struct StaticSceneCache {
-    uint32_t hitsFramebuffer = 0, hitsTexture = 0;
+    uint32_t lightFramebuffer = 0, lightTexture = 0;
+    uint32_t ambientFramebuffer = 0, ambientTexture = 0;
     uint32_t shadowsFramebuffer = 0, shadowsTexture = 0;
     // What the images were filled for; `filled` is false for new images.
     uint64_t key = 0;
@@ -23,10 +26,10 @@ struct StaticSceneCache {
 // reorders the list but changes no static pixel).
 uint64_t staticSceneKey(const Graphics& graphics);
 
-// Both images at `size`; false (and nothing made) on failure.
+// The images at `size`; false (and nothing made) on failure.
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
 void destroyStaticSceneCache(StaticSceneCache& cache);
 
 // Clears the images if they were filled for another key, then binds them to
-// image units 0 (hits) and 1 (shadows) for the scene pass.
+// image units 0 (light), 1 (ambient) and 2 (shadow ray) for the scene pass.
 void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);

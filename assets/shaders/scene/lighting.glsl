@@ -128,13 +128,18 @@ const vec3 light1Pos = vec3(20.0, 20.0, 15.0);
 const float SHADOW_RAY_LIFT = 0.03;
 const vec3 light1Color = vec3(700.0, 700.0, 1000.0); // cool moonlight
 
-// Where the last ShadeHit started its shadow ray, and whether it cast one.
-vec3 g_shadowOrigin;
-bool g_shadowRayCast;
+// A hit lit by the light as if nothing stood in its way, and the shadow ray
+// that says how much of that light arrives: the colour is
+// ambient + direct x shadow.
+struct LitHit {
+    vec3 ambient;
+    vec3 direct;
+    vec3 lightDir;
+    vec3 shadowOrigin;
+    bool castsShadow; // snowflakes and fireballs (materials 10 and up) are never shadowed
+};
 
-// Lights a hit found along the camera ray.  A shadowed material replaces
-// the gathered entries with those along the shadow ray.
-vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
+LitHit LightHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
 {
     Surface s = MaterialProperties(hitPos, g_timeSec, material);
 
@@ -144,6 +149,10 @@ vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
     float light1Attn = 1.0 / (light1Dist * light1Dist);
     vec3 light1BRDF = BRDF_CookTorrance(hitNormal, viewDir, light1Dir, s.albedo, s.metalness, s.roughness);
 
+    LitHit lit;
+    lit.ambient = 0.2 * s.albedo;
+    lit.direct = light1Color * light1Attn * light1BRDF;
+    lit.lightDir = light1Dir;
     // A hit can land a little inside the surface (the snowman's noise jumps,
     // fBlob and the hills are no true distances); a shadow ray starting there
     // would stop at once and leave a lit point dark.  It starts a little
@@ -152,18 +161,13 @@ vec3 ShadeHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
     // its way to the light, which also carries it out where the snowman's
     // noise tilts the normal.
     vec3 liftDir = faceforward(hitNormal, -viewDir, hitNormal) + light1Dir;
-    vec3 shadowOrigin = hitPos + liftDir * SHADOW_RAY_LIFT;
-    // Snowflakes and fireballs (10 and up) are never shadowed.
-    float light1Shadow = 1.0;
-    g_shadowOrigin = shadowOrigin;
-    g_shadowRayCast = material < 10.0;
-    if (g_shadowRayCast) {
-        BVHRayGatherSceneEntries(light1Dir, shadowOrigin);
-        light1Shadow = RayMarch_Shadow(light1Dir, shadowOrigin, 25.0, 100.0);
-    }
-
-    vec3 light1Radiance = light1Color * light1Attn * light1BRDF * light1Shadow;
-    return 0.2 * s.albedo + light1Radiance;
+    lit.shadowOrigin = hitPos + liftDir * SHADOW_RAY_LIFT;
+    lit.castsShadow = material < 10.0;
+    return lit;
 }
+
+// The light's share that reaches a hit, 0 blocked to 1 in full light,
+// soft in between.  The entries along the shadow ray must be gathered.
+float LightShadow(vec3 lightDir, vec3 shadowOrigin) { return RayMarch_Shadow(lightDir, shadowOrigin, 25.0, 100.0); }
 
 #endif
