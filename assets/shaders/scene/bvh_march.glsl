@@ -239,18 +239,15 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
     float prevRadius = 0.0;
     float stepLength = 0.0;
     // The material is the one at the last position that was not an
-    // overstep (the first step never is).  The loop only remembers where that
-    // was and looks the material up once at the end: the software renderer
-    // pays for every line of a loop body, and materials (the ground's noise)
-    // are not cheap.
-    float materialT = 0.0;
+    // overstep (the first step never is).
+    float material = 0.0;
     for (int stepIndex = -1; stepIndex < 96; ++stepIndex) {
-        float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
+        vec2 scene = RayMarch_SceneFunc(rayOrigin + rayDir * t);
+        float sceneDist = scene.x;
         if (stepIndex < 0) {
             sceneFuncSign = sgn(sceneDist);
             t = sceneDist;
             prevRadius = abs(sceneDist);
-            materialT = t;
             continue;
         }
 #ifdef SCENE_MARCH_STEP_COUNT
@@ -264,7 +261,7 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
             stepMult = 1.0;
         } else {
             float sphereError = radius / t;
-            materialT = t;
+            material = scene.y;
             if (sphereError < pixelRadius || t >= farPlane)
                 break;
             stepLength = signedRadius * stepMult;
@@ -272,7 +269,7 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
         prevRadius = radius;
         t += stepLength;
     }
-    return vec2(t, RayMarch_SceneFunc(rayOrigin + rayDir * materialT).y);
+    return vec2(t, material);
 }
 
 vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane)
