@@ -58,11 +58,13 @@ void main()
     bool hit = false;
     LitHit lit;
     float shadow = 1.0;
-    bool marchShadow = false; // in this frame, not as stored
+    bool marchShadow = false; // in this frame
+    bool shadowKnown = true;
     bool marchCamera = true;
 #ifdef SCENE_STATIC_CACHE
     ivec2 texel = ivec2(gl_FragCoord.xy);
     bool staticRay = g_rayHitMovingCount == 0u;
+    float storedDist = 0.0;
     if (staticRay) {
         vec4 light = imageLoad(in_staticLight, texel);
         if (light.w == STATIC_SKY) {
@@ -71,7 +73,9 @@ void main()
         } else if (light.w != STATIC_UNKNOWN) {
             hit = true;
             marchCamera = false;
+            storedDist = light.w;
             lit = StaticCache_LoadHit(texel, rayDir, light, shadow);
+            shadowKnown = shadow != STATIC_SHADOW_UNKNOWN;
         }
     }
 #endif
@@ -91,21 +95,22 @@ void main()
             marchShadow = lit.castsShadow;
         }
     }
-    // One shadow march serves both a new hit and a stored one that
-    // something moving has come near.
+    // One shadow march serves a new hit, a stored one that something moving
+    // has come near and a stored one whose shadow is not known yet.
+    bool staticShadowRay = true;
     if (hit && lit.castsShadow) {
         BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
-        bool staticShadowRay = g_rayHitMovingCount == 0u;
-        marchShadow = marchShadow || !staticShadowRay;
+        staticShadowRay = g_rayHitMovingCount == 0u;
+        marchShadow = marchShadow || !staticShadowRay || !shadowKnown;
         if (marchShadow)
             shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
-#ifdef SCENE_STATIC_CACHE
-        staticRay = staticRay && staticShadowRay;
-#endif
     }
 #ifdef SCENE_STATIC_CACHE
-    if (marchCamera && hit && staticRay)
-        StaticCache_StoreHit(texel, lit, shadow, objDist.x);
+    // A hit seen past nothing moving is kept; its shadow too while nothing
+    // moving is near the shadow ray.
+    if (hit && staticRay && (marchCamera || (marchShadow && staticShadowRay)))
+        StaticCache_StoreHit(texel, lit, staticShadowRay ? shadow : STATIC_SHADOW_UNKNOWN,
+                             marchCamera ? objDist.x : storedDist);
 #endif
     if (hit)
         color = lit.ambient + lit.direct * shadow;

@@ -5,12 +5,13 @@
 // out once and stored; later frames only walk the BVH for the pixel's two
 // rays.  While nothing moving is near either ray the stored colour stands;
 // when something moving crosses only the shadow ray, just the shadow is
-// marched again.  The renderer clears the images (to "unknown") whenever
+// marched again (and kept once nothing moving is near it).  The renderer clears the images (to "unknown") whenever
 // the static scene, the camera or the size changes.
 //
 // Light image:   rgb the unshadowed direct light, w 0 unknown, -1 the sky,
 //                else the hit's distance along the camera ray.
-// Ambient image: rgb the ambient light, w the shadow (1 when none is cast).
+// Ambient image: rgb the ambient light, w the shadow (1 when none is cast;
+//                -1 not known yet: something moving was near the shadow ray).
 // Shadow image:  xyz where the shadow ray starts, w 1 if one is cast.
 #ifndef SCENE_STATIC_CACHE_GLSL
 #define SCENE_STATIC_CACHE_GLSL
@@ -23,6 +24,7 @@ layout(binding = 2, rgba32f) uniform image2D in_staticShadows;
 
 #define STATIC_UNKNOWN 0.0
 #define STATIC_SKY -1.0
+#define STATIC_SHADOW_UNKNOWN -1.0
 
 void StaticCache_StoreSky(ivec2 texel) { imageStore(in_staticLight, texel, vec4(0.0, 0.0, 0.0, STATIC_SKY)); }
 
