@@ -106,8 +106,10 @@ void previousScenePass(Graphics& graphics, uint32_t program)
     glUseProgram(0);
 }
 
-// Args: scene (0 start-up, 1 busy), width, height.  One iteration is one
-// frame of each shader; which goes first alternates.
+// Args: scene (0 start-up, 1 busy), width, height, and whether the game's
+// pass may use what it kept from earlier frames (1, the steady state) or
+// gets new render targets before every frame (0, as after a resize).  One
+// iteration is one frame of each shader; which goes first alternates.
 void BM_ScenePassAgainstPrevious(benchmark::State& state)
 {
     if (!gltest::display()) {
@@ -142,6 +144,11 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
         ++graphics.frameCount;
         for (uint32_t k = 0; k < 2; ++k) {
             const uint32_t which = (k + round) % 2;
+            if (which == 0 && state.range(3) == 0) {
+                graphics.destroyRenderTargets();
+                graphics.createRenderTargets();
+                glFinish();
+            }
             const double cpuStart = processCpuSeconds(), wallStart = wallSeconds();
             if (which == 0)
                 graphics.renderScene();
@@ -162,11 +169,13 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
     state.counters["wall_ratio"] = median(wall[0]) / median(wall[1]);
 }
 BENCHMARK(BM_ScenePassAgainstPrevious)
-    ->ArgNames({"busy", "width", "height"})
-    ->Args({0, 1024, 768})
-    ->Args({1, 1024, 768})
-    ->Args({0, 512, 384})
-    ->Args({1, 512, 384})
+    ->ArgNames({"busy", "width", "height", "kept"})
+    ->Args({0, 1024, 768, 1})
+    ->Args({1, 1024, 768, 1})
+    ->Args({0, 512, 384, 1})
+    ->Args({1, 512, 384, 1})
+    ->Args({0, 1024, 768, 0})
+    ->Args({1, 1024, 768, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
