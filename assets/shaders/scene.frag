@@ -80,7 +80,8 @@ void main()
     }
 #endif
     if (marchCamera) {
-        objDist = RayMarch(rayDir, in_camPos, 100.0);
+        vec3 hitNormal;
+        objDist = RayMarch(rayDir, in_camPos, 100.0, 0.0001, hitNormal);
         if (objDist.x >= 100.0) {
             sky = true;
 #ifdef SCENE_STATIC_CACHE
@@ -91,7 +92,7 @@ void main()
             hit = true;
             vec3 hitPos = in_camPos + rayDir * objDist.x;
             vec3 viewDir = normalize(in_camPos - hitPos);
-            lit = LightHit(hitPos, ComputeNormal(hitPos), viewDir, objDist.y);
+            lit = LightHit(hitPos, hitNormal, viewDir, objDist.y);
             marchShadow = lit.castsShadow;
         }
     }

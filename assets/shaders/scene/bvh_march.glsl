@@ -1,6 +1,7 @@
 // Camera rays, the walk of the four-wide BVH that gathers the entries a ray
-// may touch, the scene distance over those entries, the two marchers and the
-// normal.  Needs the scene inputs (in_entries, in_bvh, in_camView, ...).
+// may touch, the scene distance over those entries, and the two marchers
+// (the camera's also finds the hit's normal).  Needs the scene inputs
+// (in_entries, in_bvh, in_camView, ...).
 //
 // With SCENE_MARCH_EVERY_ENTRY defined the scene distance ignores the gather
 // and evaluates every entry: a benchmark-only build that shows what the BVH
@@ -224,14 +225,19 @@ vec2 RayMarch_SceneFunc(vec3 pos)
 #endif
 
 // Over-relaxed sphere tracing (Keinert et al.): steps of 1.4 times the
-// distance, back to plain steps for good once a step overshoots.
+// distance, back to plain steps for good once a step overshoots.  Returns
+// (t, material); a t below farPlane is a hit, whose normal (central
+// differences 0.0001 either side) comes out in `normal`.
 //
-// Pass -1 measures the distance at the origin itself (t is 0 there), which
-// sets the sign and the first t: inside the loop rather than before it,
-// because the software renderer runs a loop body at least once but code
-// outside loops always, so a pixel that marches nothing pays for one
-// masked pass of the loop and no more.
-vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
+// One loop does it all, one scene evaluation per pass: pass -1 measures the
+// distance at the origin itself (t is 0 there), which sets the sign and the
+// first t; then up to 96 march steps; then, on a hit, the normal's six
+// samples.  The software renderer runs a loop body at least once but code
+// outside loops always, and pays for every scene evaluation in the shader's
+// text whether a pixel needs it or not: so one evaluation in one loop costs a
+// pixel that marches nothing one masked pass, and costs the others no more
+// passes than they need.
+vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, out vec3 normal)
 {
     float sceneFuncSign = 1.0; // marching from inside flips the sign
     float stepMult = 1.4;
@@ -241,13 +247,28 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
     // The material is the one at the last position that was not an
     // overstep (the first step never is).
     float material = 0.0;
-    for (int stepIndex = -1; stepIndex < 96; ++stepIndex) {
-        vec2 scene = RayMarch_SceneFunc(rayOrigin + rayDir * t);
+    int stepIndex = -1;
+    int normalSample = -1; // the normal's sample, from 0 once the march is over
+    vec3 hitPos = vec3(0.0);
+    vec3 gradient = vec3(0.0);
+    for (int pass = 0; pass < 97 + 6; ++pass) {
+        int axis = normalSample >> 1;
+        vec3 offset = vec3(0.0);
+        if (normalSample >= 0)
+            offset[axis] = (normalSample & 1) == 0 ? 0.0001 : -0.0001;
+        vec2 scene = RayMarch_SceneFunc(normalSample < 0 ? rayOrigin + rayDir * t : hitPos + offset);
+        if (normalSample >= 0) {
+            gradient[axis] += (normalSample & 1) == 0 ? scene.x : -scene.x;
+            if (++normalSample == 6)
+                break;
+            continue;
+        }
         float sceneDist = scene.x;
         if (stepIndex < 0) {
             sceneFuncSign = sgn(sceneDist);
             t = sceneDist;
             prevRadius = abs(sceneDist);
+            stepIndex = 0;
             continue;
         }
 #ifdef SCENE_MARCH_STEP_COUNT
@@ -256,25 +277,31 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius)
         float signedRadius = sceneFuncSign * sceneDist;
         float radius = abs(signedRadius);
         bool overstep = stepMult > 1.0 && radius + prevRadius < stepLength;
+        bool done = false;
         if (overstep) {
             stepLength -= stepMult * stepLength;
             stepMult = 1.0;
         } else {
             float sphereError = radius / t;
             material = scene.y;
-            if (sphereError < pixelRadius || t >= farPlane)
-                break;
-            stepLength = signedRadius * stepMult;
+            done = sphereError < pixelRadius || t >= farPlane;
+            if (!done)
+                stepLength = signedRadius * stepMult;
         }
-        prevRadius = radius;
-        t += stepLength;
+        if (!done) {
+            prevRadius = radius;
+            t += stepLength;
+            done = ++stepIndex == 96;
+        }
+        if (done) {
+            if (t >= farPlane)
+                break;
+            hitPos = rayOrigin + rayDir * t;
+            normalSample = 0;
+        }
     }
+    normal = normalize(gradient);
     return vec2(t, material);
-}
-
-vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane)
-{
-    return RayMarch(rayDir, rayOrigin, farPlane, 0.0001);
 }
 
 // The same march towards the light, tracking how narrowly the ray passes
@@ -320,23 +347,6 @@ float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlan
 float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlane)
 {
     return RayMarch_Shadow(rayDir, rayOrigin, hardness, farPlane, 0.01);
-}
-
-// Central differences, one scene evaluation per loop pass: the software
-// renderer pays for a loop only as often as some pixel of a block still
-// runs it, so pixels that need no normal cost one masked pass, not six.
-vec3 ComputeNormal(vec3 pos)
-{
-    vec3 gradient = vec3(0.0);
-    for (int i = 0; i < 6; ++i) {
-        int axis = i >> 1;
-        float side = (i & 1) == 0 ? 0.0001 : -0.0001;
-        vec3 offset = vec3(0.0);
-        offset[axis] = side;
-        float dist = RayMarch_SceneFunc(pos + offset).x;
-        gradient[axis] += (i & 1) == 0 ? dist : -dist;
-    }
-    return normalize(gradient);
 }
 
 #endif
