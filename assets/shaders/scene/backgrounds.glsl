@@ -40,33 +40,42 @@ vec3 Background_StarryGradient(float time, vec2 fragCoord, vec2 resolution)
 // once per frame: SnowLayers.cpp), being the same for every pixel.
 vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
 {
-    float snow = 0.0;
     vec2 screenUv = fragCoord / resolution.x; // both axes over the width
+
+    // Only 8 % of the cells hold a flake.  The software renderer works out
+    // both sides of every branch, so the layers whose cell under this pixel
+    // holds one are noted first (bit k * 11 + i - 1 for layer i of group k;
+    // layer 0 of each group adds nothing), and only those flakes are drawn.
+    uvec3 flakeLayers = uvec3(0u);
+    for (int layer = 0; layer < 66; ++layer) {
+        float cellSize = 2.0 + float(layer % 11 + 1) * 3.0; // deeper layers: more, smaller flakes
+        vec2 uv = screenUv + in_snowLayerShift[layer];
+        vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
+        float omiVal = fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168);
+        flakeLayers[layer >> 5] |= omiVal < 0.08 ? 1u << uint(layer & 31) : 0u;
+    }
+
     // Every layer's flakes wobble alike, scaled by their cell size.
     float wobble1 = sin(2.5 * time) * 0.7;
     float wobble2 = cos(2.5 * time) * 0.7;
-    for (int k = 0; k < 6; ++k) {
-        float fk = float(k);
-        for (int i = 1; i < 12; ++i) { // layer 0 adds nothing
-            float fi = float(i);
-            float cellSize = 2.0 + fi * 3.0; // deeper layers: more, smaller flakes
-            vec2 uv = screenUv + in_snowLayerShift[k * 11 + i - 1];
-            vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
-            // Only 8 % of the cells hold a flake; cells are many pixels wide,
-            // so neighbouring pixels mostly skip the flake together.
-            float omiVal = fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168);
-            if (omiVal < 0.08) {
-                float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
-                                + 12.0 * fk) - 0.5;
-                float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844
-                                + 12.0 * fk) - 0.5;
-                float randomMagnitude1 = wobble1 / cellSize;
-                float randomMagnitude2 = wobble2 / cellSize;
-                float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1
-                                             + vec2(y, x) * randomMagnitude2, uv);
-                snow += (x + 1.0) * 0.4 * clamp(1.9 - d * (15.0 + 6.3 * x) * cellSize / 1.4, 0.0, 1.0);
-            }
-        }
+    float snow = 0.0;
+    while (any(notEqual(flakeLayers, uvec3(0u)))) { // lowest layer first
+        int word = flakeLayers.x != 0u ? 0 : (flakeLayers.y != 0u ? 1 : 2);
+        uint bits = flakeLayers[word];
+        flakeLayers[word] = bits & (bits - 1u);
+        int layer = word * 32 + findLSB(bits);
+        float fk = float(layer / 11);
+        float cellSize = 2.0 + float(layer % 11 + 1) * 3.0;
+        vec2 uv = screenUv + in_snowLayerShift[layer];
+        vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
+        float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
+                        + 12.0 * fk) - 0.5;
+        float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844
+                        + 12.0 * fk) - 0.5;
+        float randomMagnitude1 = wobble1 / cellSize;
+        float randomMagnitude2 = wobble2 / cellSize;
+        float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1 + vec2(y, x) * randomMagnitude2, uv);
+        snow += (x + 1.0) * 0.4 * clamp(1.9 - d * (15.0 + 6.3 * x) * cellSize / 1.4, 0.0, 1.0);
     }
     return vec3(0.95, 0.7, 1.0) * snow; // lavender-white
 }
