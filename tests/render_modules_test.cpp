@@ -75,11 +75,11 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
     return false;
 }
 
-TEST(EmbeddedShaderTable, HoldsTheFiveModulesInOrder)
+TEST(EmbeddedShaderTable, HoldsTheSixModulesInOrder)
 {
-    const char* expected[EMBEDDED_SHADER_COUNT] = {"blur.frag", "downsample.frag", "fullscreen_quad.vert",
-                                                   "output.frag", "scene.frag"};
-    const uint8_t stages[EMBEDDED_SHADER_COUNT] = {4, 4, 0, 4, 4};
+    const char* expected[EMBEDDED_SHADER_COUNT] = {"blur.frag",   "downsample.frag", "flake_patterns.frag",
+                                                   "fullscreen_quad.vert", "output.frag", "scene.frag"};
+    const uint8_t stages[EMBEDDED_SHADER_COUNT] = {4, 4, 4, 0, 4, 4};
     const EmbeddedShader* table = embeddedShaders();
     for (uint32_t i = 0; i < EMBEDDED_SHADER_COUNT; ++i) {
         SCOPED_TRACE(expected[i]);
@@ -103,7 +103,9 @@ TEST(EmbeddedShaderTable, ModulesAreOpenGlSpirv10WithNamesButNoSource)
         EXPECT_EQ(facts.entryPoints[0].second, "main");
         EXPECT_TRUE(contains(facts.names, "main"));
         if (table[i].stage != 0) {
-            EXPECT_TRUE(contains(facts.names, "in_resolution")) << "debug names were stripped";
+            // Every fragment module reads the noise texture or a resolution.
+            EXPECT_TRUE(contains(facts.names, "in_resolution") || contains(facts.names, "in_noiseTex"))
+                << "debug names were stripped";
         }
         EXPECT_FALSE(facts.carriesSourceText);
     }

@@ -14,6 +14,9 @@ layout(location = 7) uniform uint in_frameCount;
 layout(location = 8) uniform uint in_sceneEntryCount;
 layout(location = 16) uniform vec2 in_snowLayerShift[66];
 layout(binding = 0) uniform sampler2D in_noiseTex;
+// Every entry's snowflake pattern for this frame (flake_patterns.frag).
+layout(binding = 1) uniform sampler2D in_flakePatterns;
+#define SCENE_FLAKE_PATTERN_TABLE
 
 layout(std430, binding = 0) readonly buffer SceneEntryBuffer { mat4 in_entries[]; };
 struct Node {

@@ -14,11 +14,13 @@ struct EmbeddedShader {
 enum EmbeddedShaderIndex {
     SHADER_BLUR_FRAG = 0,
     SHADER_DOWNSAMPLE_FRAG = 1,
-    SHADER_FULLSCREEN_QUAD_VERT = 2,
-    SHADER_OUTPUT_FRAG = 3,
-    SHADER_SCENE_FRAG = 4,
-    EMBEDDED_SHADER_COUNT = 5,
+    SHADER_FLAKE_PATTERNS_FRAG = 2,
+    SHADER_FULLSCREEN_QUAD_VERT = 3,
+    SHADER_OUTPUT_FRAG = 4,
+    SHADER_SCENE_FRAG = 5,
+    EMBEDDED_SHADER_COUNT = 6,
 };
 
-// In table order: blur, downsample, full-screen vertex, output, scene.
+// In table order: blur, downsample, flake patterns, full-screen vertex,
+// output, scene.
 const EmbeddedShader* embeddedShaders();

@@ -84,6 +84,10 @@ public:
     uint32_t frameCount = 0;
 
     uint32_t sceneProgram = 0, blurProgram = 0, downsampleProgram = 0, outputProgram = 0;
+    uint32_t flakePatternProgram = 0;
+    // Every entry's snowflake pattern, worked out before each scene pass:
+    // MAX_SCENE_ENTRIES x 2 texels.
+    uint32_t flakePatternFramebuffer = 0, flakePatternTexture = 0;
     uint32_t quadVertexArray = 0;
     uint32_t entryBuffer = 0, nodeBuffer = 0;
     uint32_t noiseTexture = 0;

@@ -33,6 +33,8 @@ enum SceneUniform : GLint {
     SCENE_ENTRY_COUNT = 8,
     SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
 };
+// Rows of the snowflake pattern table (flake_patterns.frag).
+constexpr uint32_t FLAKE_PATTERN_ROWS = 2;
 constexpr GLint SAMPLER_LOCATION = 0; // the first (or only) sampler of every post-processing pass
 constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
 constexpr GLint BLUR_HORIZONTAL = 10;
@@ -82,6 +84,8 @@ Graphics::~Graphics()
     deleteProgram(blurProgram);
     deleteProgram(downsampleProgram);
     deleteProgram(outputProgram);
+    deleteProgram(flakePatternProgram);
+    deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
     deleteBuffer(nodeBuffer);
     if (noiseTexture != 0)
@@ -104,10 +108,12 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
         linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
+        linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         glDeleteShader(vertexShader);
     }
     checkGLErrors();
-    if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0) {
+    if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
+        flakePatternProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -120,6 +126,8 @@ bool Graphics::init()
     maxTargetExtent = queryMaxTargetExtent();
     createRenderTargets();
     createNoiseTexture(noiseTexture);
+    createRenderTarget(MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS, GL_RGBA32F, flakePatternFramebuffer,
+                       flakePatternTexture);
 
     // The camera never moves; with these values the view is the identity.
     camPos = glm::vec3(0.0f, 0.0f, 39.0f);
@@ -156,7 +164,21 @@ void Graphics::renderScene()
     uploadStorage(entryBuffer, 0, entries(), size_t(entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, gpuNodes.data(), gpuNodes.size() * sizeof(GPUNode));
     bindStaticSceneCache(staticCache, staticSceneKey(*this));
+
+    // The snowflake patterns of this frame's entries, read by the scene pass.
+    setViewport({MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS});
+    glUseProgram(flakePatternProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, flakePatternFramebuffer);
+    glBindVertexArray(quadVertexArray);
+    drawFullScreenStrip();
+    glBindVertexArray(0);
+
+    setViewport(levelSize(0));
+    glUseProgram(sceneProgram);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
+    glActiveTexture(GL_TEXTURE0);
     checkGLErrors();
 
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
@@ -166,6 +188,9 @@ void Graphics::renderScene()
     glBindVertexArray(0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
 
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);

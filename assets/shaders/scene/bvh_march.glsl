@@ -155,6 +155,22 @@ vec2 SceneEntryCommonShape(uint type, vec3 objPos, float typeFrac)
     }
 }
 
+#ifdef SCENE_FLAKE_PATTERN_TABLE
+// The pattern the flake-pattern pass worked out for this frame
+// (flake_patterns.frag); the includer declares in_flakePatterns.
+SnowflakePattern StoredSnowflakePattern(uint entryIndex)
+{
+    vec4 a = texelFetch(in_flakePatterns, ivec2(entryIndex, 0), 0);
+    vec4 b = texelFetch(in_flakePatterns, ivec2(entryIndex, 1), 0);
+    return SnowflakePattern(a.x, a.y, a.z, a.w, b.x, b.y, b.z > 0.5, b.w);
+}
+#else
+SnowflakePattern StoredSnowflakePattern(uint entryIndex)
+{
+    return Snowflake_Pattern(fract(in_entries[entryIndex][3].w));
+}
+#endif
+
 #ifdef SCENE_MARCH_EVERY_ENTRY
 
 // Every entry in buffer order, each with its own shape.
@@ -206,8 +222,9 @@ vec2 RayMarch_SceneFunc(vec3 pos)
     }
     for (uint k = 0u; k < g_rayHitFlakeCount; ++k) {
         uint slot = g_rayHitFlakeSlots[k];
-        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
-        KeepNearest(Mesh_Snowflake(objPos, typeFrac), slot, dist, distSlot);
+        uint entry = g_rayHitSceneEntries[slot];
+        vec3 objPos = SceneEntryPos(entry, pos, type, typeFrac);
+        KeepNearest(Mesh_Snowflake(objPos, StoredSnowflakePattern(entry), typeFrac), slot, dist, distSlot);
     }
     for (uint k = 0u; k < g_rayHitFireCount; ++k) {
         uint slot = g_rayHitFireSlots[k];
