@@ -126,8 +126,11 @@ bool Graphics::init()
     maxTargetExtent = queryMaxTargetExtent();
     createRenderTargets();
     createNoiseTexture(noiseTexture);
-    createRenderTarget(MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS, GL_RGBA32F, flakePatternFramebuffer,
-                       flakePatternTexture);
+    if (!createRenderTarget(MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS, GL_RGBA32F, flakePatternFramebuffer,
+                            flakePatternTexture)) {
+        std::printf("Failed to make the snowflake pattern table\n");
+        return false;
+    }
 
     // The camera never moves; with these values the view is the identity.
     camPos = glm::vec3(0.0f, 0.0f, 39.0f);
