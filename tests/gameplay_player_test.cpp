@@ -1,20 +1,12 @@
 // Player control: jumping, rolling along the ground and the footsteps.
 #include <gtest/gtest.h>
 
-#include "GameplayFixture.h"
+#include "PlayerOnFloor.h"
 
 namespace {
 
-class Player : public ::testing::Test {
+class Player : public PlayerOnFloor {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(world.start());
-        game.state = GameState::PLAYING;
-        world.frames(30); // settle on the floor
-    }
-
-    b2Body& player() { return *world.body(game.playerId); }
     ALLEGRO_SAMPLE_INSTANCE* footsteps() { return *world.audio().instances.get(game.playerId); }
 
     // Lifts the player into the air, with one step so its contacts go.
@@ -24,9 +16,6 @@ protected:
         world.frame();
         ASSERT_EQ(world.physics().findGround(game.playerId, nullptr), nullptr);
     }
-
-    HeadlessGame world;
-    Game& game = world.game;
 };
 
 TEST_F(Player, JumpsOnlyWhenStanding)

@@ -7,7 +7,7 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
-#include "GameplayFixture.h"
+#include "PlayerOnFloor.h"
 
 namespace {
 
@@ -36,13 +36,13 @@ ALLEGRO_EVENT joystickButton(int button)
     return event;
 }
 
-class Input : public ::testing::Test {
+class Input : public PlayerOnFloor {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(world.start());
-        game.state = GameState::PLAYING;
-        world.frames(30); // settle on the floor
+        PlayerOnFloor::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(world.physics().findGround(game.playerId, nullptr), nullptr);
     }
     void send(const ALLEGRO_EVENT& event) { handleEvent(event, game); }
@@ -57,8 +57,6 @@ protected:
         FAIL() << "the player did not land";
     }
 
-    b2Body& player() { return *world.body(game.playerId); }
-
     // What one input did: a jump (upward kick) and/or thrown snowballs.
     struct Outcome {
         bool jumped;
@@ -72,9 +70,6 @@ protected:
         act();
         return {player().GetLinearVelocity().y - vy > 1.0f, game.snowballCount - balls};
     }
-
-    HeadlessGame world;
-    Game& game = world.game;
 };
 
 TEST_F(Input, SpaceJumpsWithoutAnArrowAndThrowsAlongAHeldOne)
