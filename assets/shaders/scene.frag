@@ -67,7 +67,6 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     ivec2 texel = ivec2(gl_FragCoord.xy);
     bool staticRay = g_rayHitMovingCount == 0u;
-    float storedDist = 0.0;
     if (staticRay) {
         vec4 light = imageLoad(in_staticLight, texel);
         if (light.w == STATIC_SKY) {
@@ -76,7 +75,7 @@ void main()
         } else if (light.w != STATIC_UNKNOWN) {
             hit = true;
             marchCamera = false;
-            storedDist = light.w;
+            objDist.x = light.w;
             lit = StaticCache_LoadHit(texel, rayDir, light, shadow);
             shadowKnown = shadow != STATIC_SHADOW_UNKNOWN;
         }
@@ -113,8 +112,7 @@ void main()
     // A hit seen past nothing moving is kept; its shadow too while nothing
     // moving is near the shadow ray.
     if (hit && staticRay && (marchCamera || (marchShadow && staticShadowRay)))
-        StaticCache_StoreHit(texel, lit, staticShadowRay ? shadow : STATIC_SHADOW_UNKNOWN,
-                             marchCamera ? objDist.x : storedDist);
+        StaticCache_StoreHit(texel, lit, staticShadowRay ? shadow : STATIC_SHADOW_UNKNOWN, objDist.x);
 #endif
     if (hit)
         color = lit.ambient + lit.direct * shadow;

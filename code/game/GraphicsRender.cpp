@@ -144,12 +144,27 @@ bool Graphics::init()
 
 void Graphics::renderScene()
 {
+    // Only the used prefixes are copied.
+    uploadStorage(entryBuffer, 0, entries(), size_t(entryCount()) * sizeof(SceneEntry));
+    uploadStorage(nodeBuffer, 1, gpuNodes.data(), gpuNodes.size() * sizeof(GPUNode));
+    bindStaticSceneCache(staticCache, staticSceneKey(*this));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    glBindVertexArray(quadVertexArray);
+
+    // The snowflake patterns of this frame's entries, read by the scene pass.
+    setViewport({MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS});
+    glUseProgram(flakePatternProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, flakePatternFramebuffer);
+    drawFullScreenStrip();
+
     // The previous frame's viewport may be from before a resize.
     setViewport(levelSize(0));
     glUseProgram(sceneProgram);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     glUniform3fv(SCENE_CAM_POS, 1, &camPos.x);
     glUniform3fv(SCENE_CAM_TARGET, 1, &camTarget.x);
@@ -162,35 +177,14 @@ void Graphics::renderScene()
     glm::vec2 snowShifts[SNOW_LAYER_COUNT];
     snowLayerShifts(static_cast<float>(frameCount) / 60.0f, snowShifts);
     glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
-
-    // Only the used prefixes are copied.
-    uploadStorage(entryBuffer, 0, entries(), size_t(entryCount()) * sizeof(SceneEntry));
-    uploadStorage(nodeBuffer, 1, gpuNodes.data(), gpuNodes.size() * sizeof(GPUNode));
-    bindStaticSceneCache(staticCache, staticSceneKey(*this));
-
-    // The snowflake patterns of this frame's entries, read by the scene pass.
-    setViewport({MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS});
-    glUseProgram(flakePatternProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, flakePatternFramebuffer);
-    glBindVertexArray(quadVertexArray);
-    drawFullScreenStrip();
-    glBindVertexArray(0);
-
-    setViewport(levelSize(0));
-    glUseProgram(sceneProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
-    glActiveTexture(GL_TEXTURE0);
     checkGLErrors();
 
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    glBindVertexArray(quadVertexArray);
     drawFullScreenStrip();
-    glBindVertexArray(0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
 
+    glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
