@@ -295,6 +295,51 @@ TEST_F(ScenePicture, SurfaceBehindAnOccluderGetsAmbientOnly)
     EXPECT_GT(lit.sum(), shadowed.sum() + 60) << "lit " << lit << ", shadowed " << shadowed;
 }
 
+// A ray that crosses a moving object's box but misses the object sees the
+// hills behind it as if the object were not there.  Rays that graze the
+// hills near the horizon take many steps; the object's own distance must not
+// eat into them, or the rays stop short and leave a dark patch around the
+// object.  Checked in the corners of the object's box, right of its centre
+// (its shadow falls to the left).
+TEST_F(ScenePicture, RaysPastAnObjectSeeTheHillsAsWithoutIt)
+{
+    struct Case {
+        const char* name;
+        ObjectType type;
+        float subType;
+        float zoom, hillsY;
+        float reach, boxHalf; // the object's farthest surface; its box's half-size
+    };
+    const Case cases[] = {
+        {"helper", ObjectType::HELPER, -1.0f, 10.0f, -1.3f, 0.4f, 0.42f},
+        {"snowflake", ObjectType::SNOWFLAKE, 0.45f, 9.0f, -1.4f, 0.31f, 0.32f},
+        {"fireball", ObjectType::FIREBALL, -1.0f, 6.0f, -2.2f, 0.99f, 1.01f},
+    };
+    for (const Case& c : cases) {
+        clear();
+        zoom(c.zoom);
+        add(ObjectType::GROUND, {0.0f, c.hillsY, 0.0f});
+        const Picture hills = render();
+        add(c.type, {0.0f, 0.0f, 0.0f}, c.subType);
+        const Picture both = render();
+
+        const float scale = c.zoom * FOCAL / CAM_Z;
+        int checked = 0, changed = 0;
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = WIDTH / 2; x < WIDTH; ++x) {
+                const float dx = (x + 0.5f - WIDTH * 0.5f) / scale, dy = (y + 0.5f - HEIGHT * 0.5f) / scale;
+                const float margin = 2.0f / scale; // two pixels
+                if (std::max(dx, std::abs(dy)) > c.boxHalf - margin || std::hypot(dx, dy) < c.reach + margin)
+                    continue;
+                ++checked;
+                const Rgb a = hills.at(x, y), b = both.at(x, y);
+                changed += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+            }
+        EXPECT_GT(checked, 20) << c.name;
+        EXPECT_EQ(changed, 0) << c.name << ": " << changed << " of " << checked << " pixels changed";
+    }
+}
+
 // Twelve helpers one behind the other on the centre ray: the walk keeps
 // eight, drops the rest without a GL error, and the pixel still shows a
 // helper (green metal).

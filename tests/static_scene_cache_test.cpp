@@ -1,8 +1,8 @@
-// The scene pass keeps the colours of pixels that see only the static scene
-// and takes them again in later frames.  A frame drawn with kept colours
-// must be the very frame drawn from scratch: after moving objects cross kept
-// pixels or their shadow rays, after the static scene or the camera changes,
-// and after a resize (down to 1 x 1 and back).
+// The scene pass keeps where each pixel's camera ray meets the static scene
+// (and that point's shadow) and takes it again in later frames.  A frame
+// drawn with what was kept must be the very frame drawn from scratch: after
+// moving objects cross kept pixels or their shadow rays, after the static
+// scene or the camera changes, and after a resize (down to 1 x 1 and back).
 #include <gtest/gtest.h>
 
 #include <memory>

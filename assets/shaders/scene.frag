@@ -1,10 +1,10 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // The scene pass: one camera ray per pixel, gathered against the BVH and
-// ray-marched; hits are lit, misses show the night sky.  Pixels that see
-// only the static scene keep their colour from an earlier frame
-// (scene/static_cache.glsl).  Writes the colour and the part of it bright
-// enough to bloom.
+// ray-marched; hits are lit, misses show the night sky.  Where the ray meets
+// the static scene is kept from frame to frame (scene/static_cache.glsl), so
+// a frame marches only the moving shapes in front of it.  Writes the colour
+// and the part of it bright enough to bloom.
 layout(location = 0) uniform vec3 in_camPos;
 layout(location = 1) uniform vec3 in_camTarget;
 layout(location = 2) uniform float in_camInvFov;
@@ -47,6 +47,27 @@ vec3 SkyColor()
            + Background_StarryGradient(g_timeSec, gl_FragCoord.xy, in_resolution);
 }
 
+#ifdef SCENE_STATIC_CACHE
+// Marches one group of moving shapes (SCENE_FLAKES, ...) along the camera
+// ray up to `nearest`, no further than the ray's last box of the group
+// (`groupExit`); a hit replaces what the ray met.
+void MarchMovingGroup(vec3 rayDir, int group, float groupExit, inout float nearest, inout vec2 objDist,
+                      inout vec3 hitNormal, inout bool movingHit)
+{
+    float far = min(nearest, groupExit);
+    if (far <= 0.0)
+        return;
+    vec3 normal;
+    vec2 dist = RayMarch(rayDir, in_camPos, far, 0.0001, group, normal);
+    if (dist.x < far) {
+        nearest = dist.x;
+        objDist = dist;
+        hitNormal = normal;
+        movingHit = true;
+    }
+}
+#endif
+
 void main()
 {
     g_rayHitSceneEntryCount = 0u;
@@ -55,70 +76,73 @@ void main()
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
 
-    vec3 color = vec3(0.0);
-    vec2 objDist = vec2(100.0, 0.0);
-    bool sky = false;
-    bool hit = false;
-    LitHit lit;
+    const float farPlane = 100.0;
+    vec2 objDist; // (t, material) of what the camera ray meets; t >= farPlane: the sky
+    vec3 hitNormal;
     float shadow = 1.0;
-    bool marchShadow = false; // in this frame
-    bool shadowKnown = true;
-    bool marchCamera = true;
+    bool shadowKnown = false;
 #ifdef SCENE_STATIC_CACHE
+    // The static scene first, kept from an earlier frame or marched now ...
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    bool staticRay = g_rayHitMovingCount == 0u;
-    if (staticRay) {
-        vec4 light = imageLoad(in_staticLight, texel);
-        if (light.w == STATIC_SKY) {
-            sky = true;
-            marchCamera = false;
-        } else if (light.w != STATIC_UNKNOWN) {
-            hit = true;
-            marchCamera = false;
-            objDist.x = light.w;
-            lit = StaticCache_LoadHit(texel, rayDir, light, shadow);
-            shadowKnown = shadow != STATIC_SHADOW_UNKNOWN;
+    StaticHit kept;
+    bool storeKept = !StaticCache_Load(texel, farPlane, kept);
+    if (storeKept) {
+        vec2 staticDist = RayMarch(rayDir, in_camPos, farPlane, 0.0001, SCENE_STATIC, kept.normal);
+        kept.t = staticDist.x;
+        kept.material = staticDist.y;
+        kept.shadow = STATIC_SHADOW_UNKNOWN;
+    }
+    objDist = vec2(kept.t, kept.material);
+    hitNormal = kept.normal;
+    shadowKnown = kept.shadow != STATIC_SHADOW_UNKNOWN;
+    if (shadowKnown)
+        shadow = kept.shadow;
+    // ... then each group of moving shapes in front of it, on its own: a
+    // block of pixels pays for the costly shapes' steps only where its rays
+    // gathered them.
+    bool movingHit = false;
+    if (g_rayHitMovingSlots != 0u) {
+        float nearest = min(kept.t, farPlane);
+        MarchMovingGroup(rayDir, SCENE_COMMON, g_rayMovingExits[0], nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_FLAKES, g_rayMovingExits[1], nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_SNOWMEN, g_rayMovingExits[3], nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_FIRE, g_rayMovingExits[2], nearest, objDist, hitNormal, movingHit);
+        if (movingHit) {
+            shadow = 1.0;
+            shadowKnown = false;
         }
     }
+#else
+    objDist = RayMarch(rayDir, in_camPos, farPlane, 0.0001, SCENE_ALL, hitNormal);
 #endif
-    if (marchCamera) {
-        vec3 hitNormal;
-        objDist = RayMarch(rayDir, in_camPos, 100.0, 0.0001, hitNormal);
-        if (objDist.x >= 100.0) {
-            sky = true;
+
+    vec3 color;
+    if (objDist.x < farPlane) {
+        vec3 hitPos = in_camPos + rayDir * objDist.x;
+        vec3 viewDir = normalize(in_camPos - hitPos);
+        LitHit lit = LightHit(hitPos, hitNormal, viewDir, objDist.y);
+        if (lit.castsShadow) {
+            BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
+            bool staticShadowRay = g_rayHitMovingSlots == 0u;
+            if (!shadowKnown || !staticShadowRay)
+                shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
 #ifdef SCENE_STATIC_CACHE
-            if (staticRay)
-                StaticCache_StoreSky(texel);
+            // A static hit's shadow is kept while nothing moving is near its ray.
+            if (!movingHit && staticShadowRay && !shadowKnown) {
+                kept.shadow = shadow;
+                storeKept = true;
+            }
 #endif
-        } else {
-            hit = true;
-            vec3 hitPos = in_camPos + rayDir * objDist.x;
-            vec3 viewDir = normalize(in_camPos - hitPos);
-            lit = LightHit(hitPos, hitNormal, viewDir, objDist.y);
-            marchShadow = lit.castsShadow;
         }
-    }
-    // One shadow march serves a new hit, a stored one that something moving
-    // has come near and a stored one whose shadow is not known yet.
-    bool staticShadowRay = true;
-    if (hit && lit.castsShadow) {
-        BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
-        staticShadowRay = g_rayHitMovingCount == 0u;
-        marchShadow = marchShadow || !staticShadowRay || !shadowKnown;
-        if (marchShadow)
-            shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
-    }
-#ifdef SCENE_STATIC_CACHE
-    // A hit seen past nothing moving is kept; its shadow too while nothing
-    // moving is near the shadow ray.
-    if (hit && staticRay && (marchCamera || (marchShadow && staticShadowRay)))
-        StaticCache_StoreHit(texel, lit, staticShadowRay ? shadow : STATIC_SHADOW_UNKNOWN, objDist.x);
-#endif
-    if (hit)
         color = lit.ambient + lit.direct * shadow;
-    // The sky changes with time, so it is never kept; one place draws it.
-    if (sky)
+    } else {
+        // The sky changes with time, so it is never kept.
         color = SkyColor();
+    }
+#ifdef SCENE_STATIC_CACHE
+    if (storeKept)
+        StaticCache_Store(texel, kept, farPlane);
+#endif
     out_color = vec4(color, 1.0);
 
     // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.

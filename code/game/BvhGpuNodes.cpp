@@ -27,5 +27,8 @@ std::vector<GPUNode> Graphics::buildGpuNodes() const
     std::vector<GPUNode> gpuNodes;
     gpuNodes.reserve(intGPUNodes.size());
     emitGpuNodes(intGPUNodes, 0, gpuNodes);
+    // Every node has at least two children, so there are fewer nodes than
+    // entries: the scene shader keeps node and entry indices in a byte each.
+    assert(gpuNodes.size() <= MAX_SCENE_ENTRIES);
     return gpuNodes;
 }

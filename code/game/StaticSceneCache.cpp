@@ -57,9 +57,8 @@ uint64_t staticSceneKey(const Graphics& graphics)
 
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 {
-    if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.lightFramebuffer, cache.lightTexture) ||
-        !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.ambientFramebuffer, cache.ambientTexture) ||
-        !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.shadowsFramebuffer, cache.shadowsTexture)) {
+    if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.hitFramebuffer, cache.hitTexture) ||
+        !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.surfaceFramebuffer, cache.surfaceTexture)) {
         destroyStaticSceneCache(cache);
         return false;
     }
@@ -69,9 +68,8 @@ bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 
 void destroyStaticSceneCache(StaticSceneCache& cache)
 {
-    deleteRenderTarget(cache.lightFramebuffer, cache.lightTexture);
-    deleteRenderTarget(cache.ambientFramebuffer, cache.ambientTexture);
-    deleteRenderTarget(cache.shadowsFramebuffer, cache.shadowsTexture);
+    deleteRenderTarget(cache.hitFramebuffer, cache.hitTexture);
+    deleteRenderTarget(cache.surfaceFramebuffer, cache.surfaceTexture);
     cache.filled = false;
 }
 
@@ -79,15 +77,13 @@ void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
 {
     const ImageEntryPoints& gl = imageEntryPoints();
     if (!cache.filled || cache.key != key) {
-        clearTarget(cache.lightFramebuffer);
-        clearTarget(cache.ambientFramebuffer);
-        clearTarget(cache.shadowsFramebuffer);
+        clearTarget(cache.hitFramebuffer);
+        clearTarget(cache.surfaceFramebuffer);
         cache.key = key;
         cache.filled = true;
     }
     // The last frame's stores must land before this frame's loads.
     gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
-    gl.bindImageTexture(0, cache.lightTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
-    gl.bindImageTexture(1, cache.ambientTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
-    gl.bindImageTexture(2, cache.shadowsTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The scene pass's store of pixels that see only the static scene (the
-// ground, the trees, the platforms and the frame): three RGBA32F images at
-// the render size that the scene shader reads and writes (static_cache.glsl):
-// the direct light and hit distance, the ambient light and shadow, the
-// shadow ray.  They are cleared to "unknown" whenever what they hold may no
+// The scene pass's store of where each pixel's camera ray meets the static
+// scene (the ground, the trees, the platforms and the frame): two RGBA32F
+// images at the render size that the scene shader reads and writes
+// (static_cache.glsl): the hit's normal and distance, its material and
+// shadow.  They are cleared to "unknown" whenever what they hold may no
 // longer be right: new images, another camera, or a change to any static
 // entry.
 #include <cstdint>
@@ -13,9 +13,8 @@
 class Graphics;
 
 struct StaticSceneCache {
-    uint32_t lightFramebuffer = 0, lightTexture = 0;
-    uint32_t ambientFramebuffer = 0, ambientTexture = 0;
-    uint32_t shadowsFramebuffer = 0, shadowsTexture = 0;
+    uint32_t hitFramebuffer = 0, hitTexture = 0;
+    uint32_t surfaceFramebuffer = 0, surfaceTexture = 0;
     // What the images were filled for; `filled` is false for new images.
     uint64_t key = 0;
     bool filled = false;
@@ -31,5 +30,5 @@ bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
 void destroyStaticSceneCache(StaticSceneCache& cache);
 
 // Clears the images if they were filled for another key, then binds them to
-// image units 0 (light), 1 (ambient) and 2 (shadow ray) for the scene pass.
+// image units 0 (hit) and 1 (surface) for the scene pass.
 void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);

@@ -15,31 +15,37 @@
 #define MAX_RAY_ENTRIES 8u
 #define MAX_NODE_STACK 8u
 
-uint g_rayHitSceneEntries[MAX_RAY_ENTRIES];
+// The gathered entries' indices, a byte per slot (entries and nodes number
+// at most 256): shifts and masks on two words instead of an array, which
+// the software renderer would keep in memory and index lane by lane.
+uvec2 g_rayHitSceneEntries;
 uint g_rayHitSceneEntryCount;
 float g_timeSec;
 #ifdef SCENE_MARCH_STEP_COUNT
 int g_marchSteps;
 #endif
 
-// Which of the gathered slots hold snowflakes, fireballs and snowmen, the
-// costly shapes, and which hold everything else.  The software renderer
-// runs every line of a loop body for all the pixels of a block, whatever the
-// branches say, so the scene distance gives these shapes loops of their own:
-// a ray without them pays for one masked pass, not one per gathered entry,
-// and the loop over the other shapes passes over no costly entry.
-uint g_rayHitCommonSlots[MAX_RAY_ENTRIES];
-uint g_rayHitCommonCount;
-uint g_rayHitFlakeSlots[MAX_RAY_ENTRIES];
-uint g_rayHitFlakeCount;
-uint g_rayHitFireSlots[MAX_RAY_ENTRIES];
-uint g_rayHitFireCount;
-uint g_rayHitSnowmanSlots[MAX_RAY_ENTRIES];
-uint g_rayHitSnowmanCount;
-// How many gathered entries can change from frame to frame: everything but
-// the ground, the trees, the platforms and the frame.  A ray that gathered
-// none sees the same scene in every frame.
-uint g_rayHitMovingCount;
+// Which of the gathered slots (one bit each) hold the static shapes,
+// the cheap moving ones (the player, the helper, snowballs), snowflakes,
+// fireballs and snowmen.  The software renderer runs every line of a loop
+// body for all the pixels of a block, whatever the branches say, so the
+// scene distance gives each group a loop of its own: a ray without a group
+// pays for one masked pass, not one per gathered entry, and no loop passes
+// over another group's entries.  Bits rather than lists of slots keep the
+// walk free of stores to arrays.
+uint g_rayHitStaticSlots;
+uint g_rayHitCommonSlots;
+uint g_rayHitFlakeSlots;
+uint g_rayHitFireSlots;
+uint g_rayHitSnowmanSlots;
+// The slots of every entry that can change from frame to frame: everything
+// but the ground, the trees, the platforms and the frame.  A ray that
+// gathered none sees the same scene in every frame.
+uint g_rayHitMovingSlots;
+// Where the ray leaves the last gathered box of each group of moving shapes
+// (cheap ones, snowflakes, fireballs, snowmen); 0 if it gathered none.  No
+// surface of the group lies beyond.
+vec4 g_rayMovingExits;
 
 #define MESH_SNOWFLAKE 2u
 #define MESH_SNOWMAN 4u
@@ -64,26 +70,36 @@ vec3 RayDir(vec3 camDir)
     return normalize(in_camView[0] * pixel.x + in_camView[1] * pixel.y + camDir * z);
 }
 
+uint RayHitSceneEntry(uint slot)
+{
+    return ((slot < 4u ? g_rayHitSceneEntries.x : g_rayHitSceneEntries.y) >> ((slot & 3u) * 8u)) & 0xFFu;
+}
+
 // Collects, in walk order, the entries whose boxes the ray's line crosses at
 // or beyond its origin.  Past 8 entries or 8 waiting nodes the rest is
 // dropped; nothing is sorted and no far limit applies.
 void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
 {
     g_rayHitSceneEntryCount = 0u;
-    g_rayHitCommonCount = 0u;
-    g_rayHitFlakeCount = 0u;
-    g_rayHitFireCount = 0u;
-    g_rayHitSnowmanCount = 0u;
-    g_rayHitMovingCount = 0u;
+    g_rayHitSceneEntries = uvec2(0u);
+    g_rayHitStaticSlots = 0u;
+    g_rayHitCommonSlots = 0u;
+    g_rayHitFlakeSlots = 0u;
+    g_rayHitFireSlots = 0u;
+    g_rayHitSnowmanSlots = 0u;
+    g_rayHitMovingSlots = 0u;
+    g_rayMovingExits = vec4(0.0);
     if (in_sceneEntryCount == 0u)
         return; // no entries: whatever the node buffer holds is stale
     vec3 invDir = 1.0 / rayDir;
 
-    uint nodeStack[MAX_NODE_STACK];
-    uint stackSize = 0u;
-    nodeStack[stackSize++] = 0u;
+    // The waiting nodes, a byte each, the top in the lowest byte.
+    uvec2 nodeStack = uvec2(0u); // the root, node 0
+    uint stackSize = 1u;
     while (stackSize > 0u) {
-        Node node = in_bvh[nodeStack[--stackSize]];
+        Node node = in_bvh[nodeStack.x & 0xFFu];
+        nodeStack = uvec2((nodeStack.x >> 8u) | (nodeStack.y << 24u), nodeStack.y >> 8u);
+        --stackSize;
 
         vec4 tEnter = (node.childMinX - rayOrigin.x) * invDir.x;
         vec4 tExit = (node.childMaxX - rayOrigin.x) * invDir.x;
@@ -109,23 +125,30 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
                 if (g_rayHitSceneEntryCount < MAX_RAY_ENTRIES) {
                     uint entryIndex = childOffset & 0x7FFFFFFFu;
                     uint type = uint(in_entries[entryIndex][3].w);
-                    if (!IsStaticMesh(type))
-                        ++g_rayHitMovingCount;
-                    if (type == MESH_SNOWFLAKE)
-                        g_rayHitFlakeSlots[g_rayHitFlakeCount++] = g_rayHitSceneEntryCount;
-                    else if (type == MESH_FIREBALL)
-                        g_rayHitFireSlots[g_rayHitFireCount++] = g_rayHitSceneEntryCount;
-                    else if (type == MESH_SNOWMAN)
-                        g_rayHitSnowmanSlots[g_rayHitSnowmanCount++] = g_rayHitSceneEntryCount;
+                    uint slot = 1u << g_rayHitSceneEntryCount;
+                    bool isStatic = IsStaticMesh(type);
+                    bvec4 group = bvec4(false, type == MESH_SNOWFLAKE, type == MESH_FIREBALL, type == MESH_SNOWMAN);
+                    group.x = !(isStatic || any(group));
+                    g_rayHitStaticSlots |= isStatic ? slot : 0u;
+                    g_rayHitCommonSlots |= group.x ? slot : 0u;
+                    g_rayHitFlakeSlots |= group.y ? slot : 0u;
+                    g_rayHitFireSlots |= group.z ? slot : 0u;
+                    g_rayHitSnowmanSlots |= group.w ? slot : 0u;
+                    g_rayMovingExits = max(g_rayMovingExits, vec4(group) * tMax[childIndex]);
+                    uint shift = (g_rayHitSceneEntryCount & 3u) * 8u;
+                    if (g_rayHitSceneEntryCount < 4u)
+                        g_rayHitSceneEntries.x |= entryIndex << shift;
                     else
-                        g_rayHitCommonSlots[g_rayHitCommonCount++] = g_rayHitSceneEntryCount;
-                    g_rayHitSceneEntries[g_rayHitSceneEntryCount++] = entryIndex;
+                        g_rayHitSceneEntries.y |= entryIndex << shift;
+                    ++g_rayHitSceneEntryCount;
                 }
             } else if (stackSize < MAX_NODE_STACK) {
-                nodeStack[stackSize++] = childOffset;
+                nodeStack = uvec2((nodeStack.x << 8u) | childOffset, (nodeStack.y << 8u) | (nodeStack.x >> 24u));
+                ++stackSize;
             }
         }
     }
+    g_rayHitMovingSlots = g_rayHitCommonSlots | g_rayHitFlakeSlots | g_rayHitFireSlots | g_rayHitSnowmanSlots;
 }
 
 // An entry's object-space position, mesh type and sub-type.  The last
@@ -140,13 +163,10 @@ vec3 SceneEntryPos(uint entryIndex, vec3 pos, out uint type, out float typeFrac)
     return (invTransform * vec4(pos, 1.0)).xyz;
 }
 
-// Every shape but the costly ones.
-vec2 SceneEntryCommonShape(uint type, vec3 objPos, float typeFrac)
+// The static shapes: the ground, the trees, the platforms and the frame.
+vec2 SceneEntryStaticShape(uint type, vec3 objPos, float typeFrac)
 {
     switch (type) {
-    case 0u: return Mesh_Player(objPos);
-    case 1u: return Mesh_Helper(objPos);
-    case 3u: return Mesh_Snowball(objPos);
     case 5u: return Mesh_StaticPlatforms(objPos);
     case 6u: return Mesh_SceneBounds(objPos);
     case 8u: return StaticScene_Ground(objPos);
@@ -154,6 +174,28 @@ vec2 SceneEntryCommonShape(uint type, vec3 objPos, float typeFrac)
     default: return vec2(POSITIVE_INFINITY, 0.0);
     }
 }
+
+// The cheap moving shapes.
+vec2 SceneEntryCommonShape(uint type, vec3 objPos)
+{
+    switch (type) {
+    case 0u: return Mesh_Player(objPos);
+    case 1u: return Mesh_Helper(objPos);
+    case 3u: return Mesh_Snowball(objPos);
+    default: return vec2(POSITIVE_INFINITY, 0.0);
+    }
+}
+
+// What a scene distance takes in: the static shapes and the groups of
+// moving ones, in any mix.  Marchers pass these as constants, so the driver
+// drops the loops a march does not need.
+#define SCENE_STATIC 1
+#define SCENE_COMMON 2 // the player, the helper, snowballs
+#define SCENE_FLAKES 4
+#define SCENE_FIRE 8
+#define SCENE_SNOWMEN 16
+#define SCENE_MOVING 30
+#define SCENE_ALL 31
 
 #ifdef SCENE_FLAKE_PATTERN_TABLE
 // The pattern the flake-pattern pass worked out for this frame
@@ -174,14 +216,16 @@ SnowflakePattern StoredSnowflakePattern(uint entryIndex)
 #ifdef SCENE_MARCH_EVERY_ENTRY
 
 // Every entry in buffer order, each with its own shape.
-vec2 RayMarch_SceneFunc(vec3 pos)
+vec2 RayMarch_SceneFunc(vec3 pos, int which)
 {
     vec2 dist = vec2(POSITIVE_INFINITY, 0.0);
     for (uint i = 0u; i < in_sceneEntryCount; ++i) {
         uint type;
         float typeFrac;
         vec3 objPos = SceneEntryPos(i, pos, type, typeFrac);
-        vec2 shape = SceneEntryCommonShape(type, objPos, typeFrac);
+        vec2 shape = SceneEntryStaticShape(type, objPos, typeFrac);
+        if (!IsStaticMesh(type))
+            shape = SceneEntryCommonShape(type, objPos);
         if (type == MESH_SNOWFLAKE)
             shape = Mesh_Snowflake(objPos, typeFrac);
         else if (type == MESH_FIREBALL)
@@ -205,37 +249,36 @@ void KeepNearest(vec2 shape, uint slot, inout vec2 dist, inout uint distSlot)
     }
 }
 
+// Keeps the nearest `shape` (an expression of entry, objPos and typeFrac)
+// over the gathered slots in `slotBits`, lowest slot first.
+#define KEEP_NEAREST_OVER(slotBits, shape)                                  \
+    for (uint slots = (slotBits); slots != 0u; slots &= slots - 1u) {       \
+        uint slot = uint(findLSB(slots));                                   \
+        uint entry = RayHitSceneEntry(slot);                                \
+        vec3 objPos = SceneEntryPos(entry, pos, type, typeFrac);            \
+        KeepNearest(shape, slot, dist, distSlot);                           \
+    }
+
 // (distance, material) over the gathered entries, as if they were taken in
 // gathering order with strictly smaller distances replacing: on a tie the
 // earlier slot stays.  Entries hold no scale, so object-space distances are
-// world ones.
-vec2 RayMarch_SceneFunc(vec3 pos)
+// world ones.  `which` says which shapes count (SCENE_STATIC, ...).
+vec2 RayMarch_SceneFunc(vec3 pos, int which)
 {
     vec2 dist = vec2(POSITIVE_INFINITY, 0.0);
     uint distSlot = MAX_RAY_ENTRIES;
     uint type;
     float typeFrac;
-    for (uint k = 0u; k < g_rayHitCommonCount; ++k) {
-        uint slot = g_rayHitCommonSlots[k];
-        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
-        KeepNearest(SceneEntryCommonShape(type, objPos, typeFrac), slot, dist, distSlot);
-    }
-    for (uint k = 0u; k < g_rayHitFlakeCount; ++k) {
-        uint slot = g_rayHitFlakeSlots[k];
-        uint entry = g_rayHitSceneEntries[slot];
-        vec3 objPos = SceneEntryPos(entry, pos, type, typeFrac);
-        KeepNearest(Mesh_Snowflake(objPos, StoredSnowflakePattern(entry), typeFrac), slot, dist, distSlot);
-    }
-    for (uint k = 0u; k < g_rayHitFireCount; ++k) {
-        uint slot = g_rayHitFireSlots[k];
-        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
-        KeepNearest(Mesh_Fireball(objPos, typeFrac, g_timeSec), slot, dist, distSlot);
-    }
-    for (uint k = 0u; k < g_rayHitSnowmanCount; ++k) {
-        uint slot = g_rayHitSnowmanSlots[k];
-        vec3 objPos = SceneEntryPos(g_rayHitSceneEntries[slot], pos, type, typeFrac);
-        KeepNearest(Mesh_Snowman(objPos, typeFrac), slot, dist, distSlot);
-    }
+    if ((which & SCENE_STATIC) != 0)
+        KEEP_NEAREST_OVER(g_rayHitStaticSlots, SceneEntryStaticShape(type, objPos, typeFrac))
+    if ((which & SCENE_COMMON) != 0)
+        KEEP_NEAREST_OVER(g_rayHitCommonSlots, SceneEntryCommonShape(type, objPos))
+    if ((which & SCENE_FLAKES) != 0)
+        KEEP_NEAREST_OVER(g_rayHitFlakeSlots, Mesh_Snowflake(objPos, StoredSnowflakePattern(entry), typeFrac))
+    if ((which & SCENE_FIRE) != 0)
+        KEEP_NEAREST_OVER(g_rayHitFireSlots, Mesh_Fireball(objPos, typeFrac, g_timeSec))
+    if ((which & SCENE_SNOWMEN) != 0)
+        KEEP_NEAREST_OVER(g_rayHitSnowmanSlots, Mesh_Snowman(objPos, typeFrac))
     return dist;
 }
 
@@ -254,7 +297,7 @@ vec2 RayMarch_SceneFunc(vec3 pos)
 // text whether a pixel needs it or not: so one evaluation in one loop costs a
 // pixel that marches nothing one masked pass, and costs the others no more
 // passes than they need.
-vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, out vec3 normal)
+vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, int which, out vec3 normal)
 {
     float sceneFuncSign = 1.0; // marching from inside flips the sign
     float stepMult = 1.4;
@@ -273,7 +316,7 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, ou
         vec3 offset = vec3(0.0);
         if (normalSample >= 0)
             offset[axis] = (normalSample & 1) == 0 ? 0.0001 : -0.0001;
-        vec2 scene = RayMarch_SceneFunc(normalSample < 0 ? rayOrigin + rayDir * t : hitPos + offset);
+        vec2 scene = RayMarch_SceneFunc(normalSample < 0 ? rayOrigin + rayDir * t : hitPos + offset, which);
         if (normalSample >= 0) {
             gradient[axis] += (normalSample & 1) == 0 ? scene.x : -scene.x;
             if (++normalSample == 6)
@@ -332,7 +375,7 @@ float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlan
     float stepLength = 0.0;
     float hit = 1.0;
     for (int stepIndex = -1; stepIndex < 96; ++stepIndex) { // pass -1: the origin, as above
-        float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t).x;
+        float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t, SCENE_ALL).x;
         if (stepIndex < 0) {
             sceneFuncSign = sgn(sceneDist);
             t = sceneDist;

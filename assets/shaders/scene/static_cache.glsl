@@ -1,53 +1,47 @@
-// What the scene pass keeps between frames for pixels that see only the
-// static scene (ground, trees, platforms, frame): the camera and the light
-// never move and static materials do not change with time, so such a
-// pixel's hit and its light are the same in every frame.  They are worked
-// out once and stored; later frames only walk the BVH for the pixel's two
-// rays.  While nothing moving is near either ray the stored colour stands;
-// when something moving crosses only the shadow ray, just the shadow is
-// marched again (and kept once nothing moving is near it).  The renderer clears the images (to "unknown") whenever
-// the static scene, the camera or the size changes.
+// What the scene pass keeps between frames: where each pixel's camera ray
+// meets the static scene (ground, trees, platforms, frame) and, while
+// nothing moving is near its shadow ray, how much light reaches that point.
+// The camera and the light never move and static shapes do not change with
+// time, so these are the same in every frame.  They are worked out once;
+// later frames march only the moving shapes, and only up to the kept hit.
+// The renderer clears the images (to "unknown") whenever the static scene,
+// the camera or the size changes.
 //
-// Light image:   rgb the unshadowed direct light, w 0 unknown, -1 the sky,
-//                else the hit's distance along the camera ray.
-// Ambient image: rgb the ambient light, w the shadow (1 when none is cast;
-//                -1 not known yet: something moving was near the shadow ray).
-// Shadow image:  xyz where the shadow ray starts, w 1 if one is cast.
+// Hit image:     xyz the hit's normal; w 0 unknown, -1 the sky, else the
+//                hit's distance along the camera ray.
+// Surface image: x the hit's material; y its shadow (0 blocked to 1 lit;
+//                -1 not known yet).
 #ifndef SCENE_STATIC_CACHE_GLSL
 #define SCENE_STATIC_CACHE_GLSL
 
-#include "lighting.glsl"
-
-layout(binding = 0, rgba32f) uniform image2D in_staticLight;
-layout(binding = 1, rgba32f) uniform image2D in_staticAmbient;
-layout(binding = 2, rgba32f) uniform image2D in_staticShadows;
+layout(binding = 0, rgba32f) uniform image2D in_staticHit;
+layout(binding = 1, rgba32f) uniform image2D in_staticSurface;
 
 #define STATIC_UNKNOWN 0.0
 #define STATIC_SKY -1.0
 #define STATIC_SHADOW_UNKNOWN -1.0
 
-void StaticCache_StoreSky(ivec2 texel) { imageStore(in_staticLight, texel, vec4(0.0, 0.0, 0.0, STATIC_SKY)); }
+// A static hit of the camera ray: distance (the far plane for the sky),
+// normal and material, and its shadow if known.
+struct StaticHit {
+    float t;
+    vec3 normal;
+    float material;
+    float shadow;
+};
 
-void StaticCache_StoreHit(ivec2 texel, LitHit lit, float shadow, float hitDist)
+bool StaticCache_Load(ivec2 texel, float farPlane, out StaticHit hit)
 {
-    imageStore(in_staticLight, texel, vec4(lit.direct, hitDist));
-    imageStore(in_staticAmbient, texel, vec4(lit.ambient, shadow));
-    imageStore(in_staticShadows, texel, vec4(lit.shadowOrigin, lit.castsShadow ? 1.0 : 0.0));
+    vec4 kept = imageLoad(in_staticHit, texel);
+    vec4 surface = imageLoad(in_staticSurface, texel);
+    hit = StaticHit(kept.w == STATIC_SKY ? farPlane : kept.w, kept.xyz, surface.x, surface.y);
+    return kept.w != STATIC_UNKNOWN;
 }
 
-// The stored hit of the pixel's camera ray at `hitDist`.
-LitHit StaticCache_LoadHit(ivec2 texel, vec3 rayDir, vec4 light, out float shadow)
+void StaticCache_Store(ivec2 texel, StaticHit hit, float farPlane)
 {
-    vec4 ambient = imageLoad(in_staticAmbient, texel);
-    vec4 shadowRay = imageLoad(in_staticShadows, texel);
-    LitHit lit;
-    lit.ambient = ambient.rgb;
-    lit.direct = light.rgb;
-    lit.lightDir = normalize(light1Pos - (in_camPos + rayDir * light.w)); // as LightHit worked it out
-    lit.shadowOrigin = shadowRay.xyz;
-    lit.castsShadow = shadowRay.w != 0.0;
-    shadow = ambient.w;
-    return lit;
+    imageStore(in_staticHit, texel, vec4(hit.normal, hit.t >= farPlane ? STATIC_SKY : hit.t));
+    imageStore(in_staticSurface, texel, vec4(hit.material, hit.shadow, 0.0, 0.0));
 }
 
 #endif
