@@ -78,9 +78,9 @@ struct GameClock : ::testing::Test {
     // Plays for 20 wall-clock seconds; returns the seconds the timer counted
     // meanwhile.  A won round (fireballs shrink the goal while the helper
     // catches flakes on its own) is started again, its time kept.  The
-    // count starts after two playing frames: the software driver builds a
-    // new variant of the scene shader in the first one (seconds of work
-    // that no loop can catch up).
+    // count starts after two playing frames, so that one-off work on the
+    // way into play (once seconds of shader compiling in the software
+    // driver, now about 0.03 s) is not counted.
     double timerOverTwentySeconds(double& wall)
     {
         Game& game = run.game;

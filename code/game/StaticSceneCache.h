@@ -20,9 +20,9 @@ struct StaticSceneCache {
     bool filled = false;
 };
 
-// A digest of everything a static pixel depends on: the camera, the render
+// A digest of everything a kept static hit depends on: the camera, the render
 // size and the static entries, taken in any order (removing a moving entry
-// reorders the list but changes no static pixel).
+// reorders the list but changes no static hit).
 uint64_t staticSceneKey(const Graphics& graphics);
 
 // The images at `size`; false (and nothing made) on failure.
