@@ -70,6 +70,7 @@ vec3 RayDir(vec3 camDir)
     return normalize(in_camView[0] * pixel.x + in_camView[1] * pixel.y + camDir * z);
 }
 
+// The index of the entry gathered in `slot`.
 uint RayHitSceneEntry(uint slot)
 {
     return ((slot < 4u ? g_rayHitSceneEntries.x : g_rayHitSceneEntries.y) >> ((slot & 3u) * 8u)) & 0xFFu;
