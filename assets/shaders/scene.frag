@@ -49,12 +49,12 @@ vec3 SkyColor()
 
 #ifdef SCENE_STATIC_CACHE
 // Marches one group of moving shapes (SCENE_FLAKES, ...) along the camera
-// ray up to `nearest`, no further than the ray's last box of the group
-// (`groupExit`); a hit replaces what the ray met.
-void MarchMovingGroup(vec3 rayDir, int group, float groupExit, inout float nearest, inout vec2 objDist,
-                      inout vec3 hitNormal, inout bool movingHit)
+// ray up to `nearest`, no further than the ray's last box of the group; a
+// hit replaces what the ray met.
+void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 objDist, inout vec3 hitNormal,
+                      inout bool movingHit)
 {
-    float far = min(nearest, groupExit);
+    float far = min(nearest, MovingGroupExit(group));
     if (far <= 0.0)
         return;
     vec3 normal;
@@ -103,10 +103,10 @@ void main()
     bool movingHit = false;
     if (g_rayHitMovingSlots != 0u) {
         float nearest = min(kept.t, farPlane);
-        MarchMovingGroup(rayDir, SCENE_COMMON, g_rayMovingExits[0], nearest, objDist, hitNormal, movingHit);
-        MarchMovingGroup(rayDir, SCENE_FLAKES, g_rayMovingExits[1], nearest, objDist, hitNormal, movingHit);
-        MarchMovingGroup(rayDir, SCENE_SNOWMEN, g_rayMovingExits[3], nearest, objDist, hitNormal, movingHit);
-        MarchMovingGroup(rayDir, SCENE_FIRE, g_rayMovingExits[2], nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_COMMON, nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_FLAKES, nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_SNOWMEN, nearest, objDist, hitNormal, movingHit);
+        MarchMovingGroup(rayDir, SCENE_FIRE, nearest, objDist, hitNormal, movingHit);
         if (movingHit) {
             shadow = 1.0;
             shadowKnown = false;
@@ -152,7 +152,7 @@ void main()
     // Instead of the picture: red, the camera march's steps out of 255;
     // green, 1 on a hit.  The picture goes to the brightness target, so that
     // the program keeps every uniform the renderer sets.
-    out_color = vec4(float(g_marchSteps) / 255.0, objDist.x < 100.0 ? 1.0 : 0.0, 0.0, 1.0);
+    out_color = vec4(float(g_marchSteps) / 255.0, objDist.x < farPlane ? 1.0 : 0.0, 0.0, 1.0);
     out_brightColor = vec4(color, 0.0);
 #endif
 }

@@ -1,7 +1,5 @@
 #include "StaticSceneCache.h"
 
-#include <cstring>
-
 #include "GlFunctions.h"
 #include "Graphics.h"
 #include "RenderResources.h"
@@ -58,7 +56,7 @@ uint64_t staticSceneKey(const Graphics& graphics)
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 {
     if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.hitFramebuffer, cache.hitTexture) ||
-        !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.surfaceFramebuffer, cache.surfaceTexture)) {
+        !createRenderTarget(size.x, size.y, GL_RG32F, cache.surfaceFramebuffer, cache.surfaceTexture)) {
         destroyStaticSceneCache(cache);
         return false;
     }
@@ -85,5 +83,5 @@ void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
     // The last frame's stores must land before this frame's loads.
     gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
     gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
-    gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG32F);
 }

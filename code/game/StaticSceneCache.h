@@ -1,7 +1,7 @@
 #pragma once
 // The scene pass's store of where each pixel's camera ray meets the static
-// scene (the ground, the trees, the platforms and the frame): two RGBA32F
-// images at the render size that the scene shader reads and writes
+// scene (the ground, the trees, the platforms and the frame): an RGBA32F
+// and an RG32F image at the render size that the scene shader reads and writes
 // (static_cache.glsl): the hit's normal and distance, its material and
 // shadow.  They are cleared to "unknown" whenever what they hold may no
 // longer be right: new images, another camera, or a change to any static

@@ -198,6 +198,10 @@ vec2 SceneEntryCommonShape(uint type, vec3 objPos)
 #define SCENE_MOVING 30
 #define SCENE_ALL 31
 
+// Where the ray leaves the last gathered box of one moving group
+// (SCENE_COMMON to SCENE_SNOWMEN, in the order of g_rayMovingExits).
+float MovingGroupExit(int group) { return g_rayMovingExits[findLSB(group) - 1]; }
+
 #ifdef SCENE_FLAKE_PATTERN_TABLE
 // The pattern the flake-pattern pass worked out for this frame
 // (flake_patterns.frag); the includer declares in_flakePatterns.

@@ -9,13 +9,13 @@
 //
 // Hit image:     xyz the hit's normal; w 0 unknown, -1 the sky, else the
 //                hit's distance along the camera ray.
-// Surface image: x the hit's material; y its shadow (0 blocked to 1 lit;
-//                -1 not known yet).
+// Surface image: (two channels) the hit's material; its shadow (0 blocked
+//                to 1 lit; -1 not known yet).
 #ifndef SCENE_STATIC_CACHE_GLSL
 #define SCENE_STATIC_CACHE_GLSL
 
 layout(binding = 0, rgba32f) uniform image2D in_staticHit;
-layout(binding = 1, rgba32f) uniform image2D in_staticSurface;
+layout(binding = 1, rg32f) uniform image2D in_staticSurface;
 
 #define STATIC_UNKNOWN 0.0
 #define STATIC_SKY -1.0
