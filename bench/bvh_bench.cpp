@@ -12,7 +12,8 @@
 
 #include "BoxPartition.h"
 #include "Bvh.h"
-#include "Graphics.h"
+#include "GameplayShared.h"
+#include "Scene.h"
 #include "Random.h"
 
 namespace {
@@ -20,68 +21,68 @@ namespace {
 glm::mat4 at(float x, float y, float z = 0.0f) { return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)); }
 
 // The start-up level's render objects, placed as the level does it.
-void addLevel(Graphics& graphics, ObjectId& nextId)
+void addLevel(Scene& scene, ObjectId& nextId)
 {
     randomSeed(6);
-    graphics.addObject(nextId++, ObjectType::STATIC_PLATFORMS, glm::mat4(1.0f));
+    addToScene(scene, nextId++, ObjectType::STATIC_PLATFORMS, glm::mat4(1.0f));
     ++nextId; // the walls have no render object
-    graphics.addObject(nextId++, ObjectType::GROUND, at(0, -7.9f));
+    addToScene(scene, nextId++, ObjectType::GROUND, at(0, -7.9f));
     for (uint32_t i = 0; i < TREE_COUNT; ++i) {
         const float u1 = randomUnit(randomDraw());
         const float u2 = randomUnit(randomDraw());
         const float z = -(u1 * 30.0f + 25.0f);
-        graphics.addObject(nextId++, ObjectType::TREE, at((u2 - 0.5f) * z * 1.25f, -7.5f, z));
+        addToScene(scene, nextId++, ObjectType::TREE, at((u2 - 0.5f) * z * 1.25f, -7.5f, z));
     }
-    graphics.addObject(nextId++, ObjectType::SNOWMAN, glm::mat4(1.0f));
-    graphics.addObject(nextId++, ObjectType::PLAYER, at(-8, -6));
-    graphics.addObject(nextId++, ObjectType::HELPER, at(0, 4));
+    addToScene(scene, nextId++, ObjectType::SNOWMAN, glm::mat4(1.0f));
+    addToScene(scene, nextId++, ObjectType::PLAYER, at(-8, -6));
+    addToScene(scene, nextId++, ObjectType::HELPER, at(0, 4));
 }
 
 // 20 entries: the level plus the first snowflake.
-void buildStartupScene(Graphics& graphics)
+void buildStartupScene(Scene& scene)
 {
     ObjectId nextId = 0;
-    addLevel(graphics, nextId);
-    graphics.addObject(nextId++, ObjectType::SNOWFLAKE, at(3, 7.5f));
+    addLevel(scene, nextId);
+    addToScene(scene, nextId++, ObjectType::SNOWFLAKE, at(3, 7.5f));
 }
 
 // 256 entries: the level, 16 fireballs, 16 snowballs and snowflakes up to
 // the limit, spread over the playfield.
-void buildFullScene(Graphics& graphics)
+void buildFullScene(Scene& scene)
 {
     ObjectId nextId = 0;
-    addLevel(graphics, nextId);
+    addLevel(scene, nextId);
     std::mt19937 rng(256);
     std::uniform_real_distribution<float> x(-9.5f, 9.5f), y(-7.5f, 7.5f), angle(0.0f, 6.2831853f);
-    for (uint32_t i = 0; graphics.entryCount() < MAX_SCENE_ENTRIES; ++i) {
+    for (uint32_t i = 0; scene.entryCount() < MAX_SCENE_ENTRIES; ++i) {
         const ObjectType type = i < MAX_FIREBALLS ? ObjectType::FIREBALL
                                 : i < MAX_FIREBALLS + MAX_SNOWBALLS ? ObjectType::SNOWBALL
                                                                     : ObjectType::SNOWFLAKE;
-        graphics.addObject(nextId++, type, glm::rotate(at(x(rng), y(rng)), angle(rng), glm::vec3(0, 0, 1)));
+        addToScene(scene, nextId++, type, glm::rotate(at(x(rng), y(rng)), angle(rng), glm::vec3(0, 0, 1)));
     }
-    graphics.updateTransforms({}, {});
+    scene.updateTransforms({}, {});
 }
 
-void BM_BuildGpuNodes(benchmark::State& state, void (*buildScene)(Graphics&))
+void BM_BuildGpuNodes(benchmark::State& state, void (*buildScene)(Scene&))
 {
-    Graphics graphics(1024.0f, 768.0f);
-    buildScene(graphics);
+    Scene scene;
+    buildScene(scene);
     for (auto _ : state)
-        benchmark::DoNotOptimize(graphics.buildGpuNodes());
-    state.counters["entries"] = graphics.entryCount();
-    state.counters["nodes"] = static_cast<double>(graphics.buildGpuNodes().size());
+        benchmark::DoNotOptimize(scene.buildGpuNodes());
+    state.counters["entries"] = scene.entryCount();
+    state.counters["nodes"] = static_cast<double>(scene.buildGpuNodes().size());
 }
 BENCHMARK_CAPTURE(BM_BuildGpuNodes, StartupLevel20, buildStartupScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BuildGpuNodes, FullScene256, buildFullScene)->Unit(benchmark::kMicrosecond);
 
 // Entry boxes in corner-array order (min x, min y, min z, max x, max y, max z).
-std::vector<std::vector<float>> entryBoxes(const Graphics& graphics)
+std::vector<std::vector<float>> entryCorners(const Scene& scene)
 {
-    const uint32_t n = graphics.entryCount();
+    const uint32_t n = scene.entryCount();
     std::vector<std::vector<float>> corners(BOX_COMPONENTS, std::vector<float>(n + 3, 0.0f));
     for (uint32_t i = 0; i < n; ++i) {
         glm::vec3 lo, hi;
-        graphics.computeEntryBounds(i, lo, hi);
+        scene.computeEntryBounds(i, lo, hi);
         for (uint32_t a = 0; a < 3; ++a) {
             corners[BOX_MIN_X + a][i] = lo[a];
             corners[BOX_MAX_X + a][i] = hi[a];
@@ -94,11 +95,11 @@ std::vector<std::vector<float>> entryBoxes(const Graphics& graphics)
 // a copy every iteration (a few hundred bytes, included in the time).
 void BM_PartitionBoxes256(benchmark::State& state)
 {
-    Graphics graphics(1024.0f, 768.0f);
-    buildFullScene(graphics);
-    const std::vector<std::vector<float>> original = entryBoxes(graphics);
+    Scene scene;
+    buildFullScene(scene);
+    const std::vector<std::vector<float>> original = entryCorners(scene);
     std::vector<std::vector<float>> corners = original;
-    const uint32_t n = graphics.entryCount();
+    const uint32_t n = scene.entryCount();
     std::vector<uint32_t> permute(n);
     uint32_t ends[2];
     std::vector<uint8_t> work(partitionWorkSize(n) + 64);
@@ -194,10 +195,10 @@ struct MedianSplitBuilder {
     }
 };
 
-std::vector<GPUNode> buildMedianSplit(const Graphics& graphics)
+std::vector<GPUNode> buildMedianSplit(const Scene& scene)
 {
-    const std::vector<std::vector<float>> corners = entryBoxes(graphics);
-    std::vector<uint32_t> entries(graphics.entryCount());
+    const std::vector<std::vector<float>> corners = entryCorners(scene);
+    std::vector<uint32_t> entries(scene.entryCount());
     std::iota(entries.begin(), entries.end(), 0u);
     std::vector<GPUNode> nodes;
     nodes.reserve(2 * entries.size());
@@ -207,11 +208,11 @@ std::vector<GPUNode> buildMedianSplit(const Graphics& graphics)
 
 void BM_BinaryMedianSplit256(benchmark::State& state)
 {
-    Graphics graphics(1024.0f, 768.0f);
-    buildFullScene(graphics);
+    Scene scene;
+    buildFullScene(scene);
     for (auto _ : state)
-        benchmark::DoNotOptimize(buildMedianSplit(graphics));
-    state.counters["nodes"] = static_cast<double>(buildMedianSplit(graphics).size());
+        benchmark::DoNotOptimize(buildMedianSplit(scene));
+    state.counters["nodes"] = static_cast<double>(buildMedianSplit(scene).size());
 }
 BENCHMARK(BM_BinaryMedianSplit256)->Unit(benchmark::kMicrosecond);
 
@@ -282,11 +283,9 @@ std::vector<glm::vec3> cameraRays(uint32_t count)
 }
 
 // The clustered binary tree before widening, written as two-slot nodes.
-std::vector<GPUNode> binaryClusteredTree(const Graphics& graphics)
+std::vector<GPUNode> binaryClusteredTree(const Scene& scene)
 {
-    std::vector<uint32_t> indexList(graphics.entryCount());
-    std::iota(indexList.begin(), indexList.end(), 0u);
-    const BVHNode<2> root = buildTree(graphics, indexList);
+    const BVHNode<2> root = buildTree(scene.entryBoxes());
     std::vector<IntGPUNode> flat;
     flattenTree(widenTree(root), flat);
     std::vector<GPUNode> nodes;
@@ -296,11 +295,11 @@ std::vector<GPUNode> binaryClusteredTree(const Graphics& graphics)
 
 void BM_RayGather(benchmark::State& state, int treeKind)
 {
-    Graphics graphics(1024.0f, 768.0f);
-    buildFullScene(graphics);
-    const std::vector<GPUNode> bvh = treeKind == 0   ? graphics.buildGpuNodes()
-                                     : treeKind == 1 ? binaryClusteredTree(graphics)
-                                                     : buildMedianSplit(graphics);
+    Scene scene;
+    buildFullScene(scene);
+    const std::vector<GPUNode> bvh = treeKind == 0   ? scene.buildGpuNodes()
+                                     : treeKind == 1 ? binaryClusteredTree(scene)
+                                                     : buildMedianSplit(scene);
     const std::vector<glm::vec3> rays = cameraRays(4096);
     const glm::vec3 camera(0.0f, 0.0f, 39.0f);
     GatherStats stats;

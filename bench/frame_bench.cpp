@@ -8,7 +8,7 @@
 #include <cmath>
 #include <random>
 
-#include "../tests/GameplayFixture.h"
+#include "GameplayFixture.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ public:
         for (uint32_t i = 0; i < flakes; ++i)
             flakeSpots.push_back(clearSpot());
         restore();
-        return world.graphics().entryCount() == MAX_SCENE_ENTRIES;
+        return world.scene().entryCount() == MAX_SCENE_ENTRIES;
     }
 
     // Tops the lists up and puts every moving body back on its spot.
@@ -101,7 +101,7 @@ void BM_FramePart(benchmark::State& state)
         load.restore();
         state.ResumeTiming();
     }
-    state.counters["entries"] = load.world.graphics().entryCount();
+    state.counters["entries"] = load.world.scene().entryCount();
     state.counters["bodies"] = static_cast<double>(load.world.physics().bodies.size());
 }
 

@@ -5,8 +5,8 @@
 // with glFinish, so the time is the driver's work, not just the submission.
 #include <benchmark/benchmark.h>
 
-#include "../tests/GameplayFixture.h"
-#include "../tests/GlTestContext.h"
+#include "GameplayFixture.h"
+#include "GlTestContext.h"
 #include "Graphics.h"
 
 namespace {

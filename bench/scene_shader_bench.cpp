@@ -18,12 +18,13 @@
 #include <ctime>
 #include <vector>
 
-#include "../tests/GlTestContext.h"
-#include "../tools/BusyScene.h"
-#include "../tools/StartupScene.h"
+#include "GlTestContext.h"
+#include "BusyScene.h"
+#include "StartupScene.h"
 #include "EmbeddedShaders.h"
 #include "GlFunctions.h"
 #include "Graphics.h"
+#include "Scene.h"
 #include "ShaderPrograms.h"
 #include "spirv_scene_every_entry_frag.h"
 #ifdef HAVE_PREVIOUS_SCENE_SHADER
@@ -72,28 +73,29 @@ double median(std::vector<double> values)
 // buffers, one full-screen draw into the scene target.
 void previousScenePass(Graphics& graphics, uint32_t program)
 {
+    const Scene& scene = graphics.scene;
     const glm::uvec2 size = graphics.levelSize(0);
     glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
     glUseProgram(program);
     glBindFramebuffer(GL_FRAMEBUFFER, graphics.sceneFramebuffer);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, graphics.noiseTexture);
-    glUniform3fv(0, 1, &graphics.camPos.x);
-    glUniform3fv(1, 1, &graphics.camTarget.x);
-    glUniform1f(2, graphics.camInvFov);
-    glUniformMatrix3fv(3, 1, GL_TRUE, &graphics.camView[0][0]);
+    glUniform3fv(0, 1, &scene.camera.pos.x);
+    glUniform3fv(1, 1, &scene.camera.target.x);
+    glUniform1f(2, scene.camera.invFov);
+    glUniformMatrix3fv(3, 1, GL_TRUE, &scene.camera.view[0][0]);
     const glm::vec2 resolution(size);
     glUniform2fv(6, 1, &resolution.x);
     glUniform1ui(7, graphics.frameCount);
-    glUniform1ui(8, graphics.entryCount());
+    glUniform1ui(8, scene.entryCount());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, graphics.entryBuffer);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, graphics.entryBuffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(graphics.entryCount() * sizeof(SceneEntry)),
-                    graphics.entries());
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(scene.entryCount() * sizeof(SceneEntry)),
+                    scene.entries());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, graphics.nodeBuffer);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, graphics.nodeBuffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(graphics.gpuNodes.size() * sizeof(GPUNode)),
-                    graphics.gpuNodes.data());
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(scene.gpuNodes.size() * sizeof(GPUNode)),
+                    scene.gpuNodes.data());
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
@@ -116,7 +118,8 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
         state.SkipWithError("no OpenGL 4.6 context");
         return;
     }
-    Graphics graphics(static_cast<float>(state.range(1)), static_cast<float>(state.range(2)));
+    Scene scene;
+    Graphics graphics(scene, static_cast<float>(state.range(1)), static_cast<float>(state.range(2)));
     if (!graphics.init()) {
         state.SkipWithError("renderer did not start");
         return;
@@ -128,9 +131,9 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
         return;
     }
     if (state.range(0) == 0)
-        buildStartupScene(graphics);
+        buildStartupScene(scene);
     else
-        buildBusyScene(graphics);
+        buildBusyScene(scene);
     // The driver finishes compiling on first use; anything the game's pass
     // keeps between frames is made here too.
     graphics.frameCount = 1;
@@ -189,7 +192,8 @@ void BM_StartupSceneFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL 4.6 context");
         return;
     }
-    Graphics graphics(static_cast<float>(state.range(0)), static_cast<float>(state.range(1)));
+    Scene scene;
+    Graphics graphics(scene, static_cast<float>(state.range(0)), static_cast<float>(state.range(1)));
     if (!graphics.init()) {
         state.SkipWithError("renderer did not start");
         return;
@@ -205,7 +209,7 @@ void BM_StartupSceneFrame(benchmark::State& state)
         glDeleteProgram(graphics.sceneProgram);
         graphics.sceneProgram = program;
     }
-    buildStartupScene(graphics);
+    buildStartupScene(scene);
     graphics.frameCount = 1;
     graphics.render(); // the driver finishes compiling on first use
     glFinish();

@@ -21,7 +21,7 @@ include(GNUInstallDirs)
 
 # Assertion messages name sources relative to the source tree, so the
 # installed executable holds no path of the machine that built it.
-foreach(target game brimblefrost)
+foreach(target ${GAME_LIBRARIES} brimblefrost)
   target_compile_options(${target} PRIVATE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 endforeach()
 

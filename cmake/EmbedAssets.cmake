@@ -35,11 +35,15 @@ endfunction()
 # build with glslang's message.  Extra arguments (macro definitions) build a
 # variant of the same source for tests and benchmarks.
 find_program(GLSLANG_VALIDATOR glslangValidator REQUIRED)
+# The headers the shaders share with the C++ code (the mesh types, the step
+# length) live with the code that owns them.
+set(SHADER_SHARED_INCLUDES -I${CMAKE_SOURCE_DIR}/code/game/scene -I${CMAKE_SOURCE_DIR}/code/game/core)
 function(compile_shader out_header source array_name)
   get_filename_component(name ${source} NAME)
   add_custom_command(
     OUTPUT ${out_header}
-    COMMAND ${GLSLANG_VALIDATOR} --target-env opengl -I${CMAKE_SOURCE_DIR}/assets/shaders ${ARGN}
+    COMMAND ${GLSLANG_VALIDATOR} --target-env opengl -I${CMAKE_SOURCE_DIR}/assets/shaders
+            ${SHADER_SHARED_INCLUDES} ${ARGN}
             --depfile ${out_header}.d --vn ${array_name} -o ${out_header} ${source}
     DEPENDS ${source}
     DEPFILE ${out_header}.d

@@ -19,9 +19,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "App.h"
+#include "GameplayShared.h"
 #include "Graphics.h"
 #include "PngWriter.h"
 #include "Random.h"
+#include "Scene.h"
 
 namespace {
 
@@ -34,27 +36,27 @@ constexpr float CORNER_RADIUS = 0.18f;
 
 glm::mat4 at(float x, float y, float z) { return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)); }
 
-void buildIconScene(Graphics& graphics)
+void buildIconScene(Scene& scene)
 {
     randomSeed(6);
-    graphics.addObject(0, ObjectType::GROUND, at(0.0f, -7.9f, 0.0f));
-    graphics.addObject(1, ObjectType::TREE, at(-9.0f, -7.5f, -30.0f));
-    graphics.addObject(2, ObjectType::TREE, at(8.0f, -7.5f, -38.0f));
-    graphics.addObject(3, ObjectType::SNOWMAN, glm::mat4(1.0f));
-    graphics.setSubType(3, 0.995f); // finished: eyes and a carrot
-    graphics.addObject(4, ObjectType::PLAYER, at(-3.0f, -6.0f, -2.0f));
-    graphics.addObject(5, ObjectType::HELPER, at(2.4f, -1.6f, -2.0f));
-    graphics.addObject(6, ObjectType::SNOWFLAKE, at(-2.4f, -0.6f, -4.0f));
-    graphics.addObject(7, ObjectType::SNOWFLAKE, at(3.0f, -5.0f, -3.0f));
-    graphics.updateTransforms({}, {});
+    addToScene(scene, 0, ObjectType::GROUND, at(0.0f, -7.9f, 0.0f));
+    addToScene(scene, 1, ObjectType::TREE, at(-9.0f, -7.5f, -30.0f));
+    addToScene(scene, 2, ObjectType::TREE, at(8.0f, -7.5f, -38.0f));
+    addToScene(scene, 3, ObjectType::SNOWMAN, glm::mat4(1.0f));
+    scene.setSubType(3, 0.995f); // finished: eyes and a carrot
+    addToScene(scene, 4, ObjectType::PLAYER, at(-3.0f, -6.0f, -2.0f));
+    addToScene(scene, 5, ObjectType::HELPER, at(2.4f, -1.6f, -2.0f));
+    addToScene(scene, 6, ObjectType::SNOWFLAKE, at(-2.4f, -0.6f, -4.0f));
+    addToScene(scene, 7, ObjectType::SNOWFLAKE, at(3.0f, -5.0f, -3.0f));
+    scene.updateTransforms({}, {});
 }
 
 // The camera stands in front of the snowman, a little above its middle.
-void aimCamera(Graphics& graphics)
+void aimCamera(Camera& camera)
 {
-    graphics.camPos = glm::vec3(0.0f, -3.6f, 20.0f);
-    graphics.camTarget = glm::vec3(0.0f, -5.0f, -7.0f);
-    graphics.camView = glm::mat3(glm::lookAtRH(graphics.camPos, graphics.camTarget, glm::vec3(0.0f, 1.0f, 0.0f)));
+    camera.pos = glm::vec3(0.0f, -3.6f, 20.0f);
+    camera.target = glm::vec3(0.0f, -5.0f, -7.0f);
+    camera.view = glm::mat3(glm::lookAtRH(camera.pos, camera.target, glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
 // Coverage of the rounded square at rendered pixel (x, y), anti-aliased by
@@ -117,13 +119,14 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        Graphics graphics(RENDER_SIZE, RENDER_SIZE);
+        Scene scene;
+        Graphics graphics(scene, RENDER_SIZE, RENDER_SIZE);
         if (!graphics.init()) {
             std::fprintf(stderr, "make_icons: the renderer did not start\n");
             status = 1;
         } else {
-            buildIconScene(graphics);
-            aimCamera(graphics);
+            buildIconScene(scene);
+            aimCamera(scene.camera);
             graphics.frameCount = 90; // the helper's glow and the snow mid-animation
             graphics.render();
 

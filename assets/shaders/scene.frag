@@ -17,6 +17,8 @@ layout(binding = 0) uniform sampler2D in_noiseTex;
 // Every entry's snowflake pattern for this frame (flake_patterns.frag).
 layout(binding = 1) uniform sampler2D in_flakePatterns;
 #define SCENE_FLAKE_PATTERN_TABLE
+// STEPS_PER_SECOND: the frame count above counts playing steps.
+#include "StepLength.h"
 
 layout(std430, binding = 0) readonly buffer SceneEntryBuffer { mat4 in_entries[]; };
 struct Node {
@@ -71,7 +73,7 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 void main()
 {
     g_rayHitSceneEntryCount = 0u;
-    g_timeSec = float(in_frameCount) / 60.0;
+    g_timeSec = float(in_frameCount) / float(STEPS_PER_SECOND);
 
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);

@@ -4,7 +4,7 @@
 #include <allegro5/allegro_audio.h>
 #include <gtest/gtest.h>
 
-#include "../TestAudioShutdown.h"
+#include "TestAudioShutdown.h"
 
 namespace {
 

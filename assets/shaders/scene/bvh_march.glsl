@@ -47,13 +47,8 @@ uint g_rayHitMovingSlots;
 // surface of the group lies beyond.
 vec4 g_rayMovingExits;
 
-#define MESH_SNOWFLAKE 2u
-#define MESH_SNOWMAN 4u
-#define MESH_STATIC_PLATFORMS 5u
-#define MESH_SCENE_BOUNDS 6u
-#define MESH_FIREBALL 7u
-#define MESH_GROUND 8u
-#define MESH_TREE 9u
+// MESH_PLAYER, MESH_SNOWFLAKE, ...: the numbers the C++ side writes.
+#include "MeshTypes.h"
 
 bool IsStaticMesh(uint type)
 {
@@ -168,10 +163,10 @@ vec3 SceneEntryPos(uint entryIndex, vec3 pos, out uint type, out float typeFrac)
 vec2 SceneEntryStaticShape(uint type, vec3 objPos, float typeFrac)
 {
     switch (type) {
-    case 5u: return Mesh_StaticPlatforms(objPos);
-    case 6u: return Mesh_SceneBounds(objPos);
-    case 8u: return StaticScene_Ground(objPos);
-    case 9u: return StaticScene_Tree(objPos, typeFrac);
+    case MESH_STATIC_PLATFORMS: return Mesh_StaticPlatforms(objPos);
+    case MESH_SCENE_BOUNDS: return Mesh_SceneBounds(objPos);
+    case MESH_GROUND: return StaticScene_Ground(objPos);
+    case MESH_TREE: return StaticScene_Tree(objPos, typeFrac);
     default: return vec2(POSITIVE_INFINITY, 0.0);
     }
 }
@@ -180,9 +175,9 @@ vec2 SceneEntryStaticShape(uint type, vec3 objPos, float typeFrac)
 vec2 SceneEntryCommonShape(uint type, vec3 objPos)
 {
     switch (type) {
-    case 0u: return Mesh_Player(objPos);
-    case 1u: return Mesh_Helper(objPos);
-    case 3u: return Mesh_Snowball(objPos);
+    case MESH_PLAYER: return Mesh_Player(objPos);
+    case MESH_HELPER: return Mesh_Helper(objPos);
+    case MESH_SNOWBALL: return Mesh_Snowball(objPos);
     default: return vec2(POSITIVE_INFINITY, 0.0);
     }
 }

@@ -1,0 +1,71 @@
+#pragma once
+// The renderer: draws a Scene (its entries, BVH nodes and camera) into the
+// window.  Everything from init() on needs the window's GL context.
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+#include "StaticSceneCache.h"
+
+class Scene;
+
+constexpr uint32_t BLOOM_LEVELS = 5;
+
+class Graphics {
+public:
+    // Draws `scene`, which must outlive the renderer.
+    Graphics(const Scene& scene, float width, float height);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // Without init() the renderer makes no GL call, not even when destroyed.
+    // Programs, storage buffers, render targets and the noise texture.
+    // False when the programs could not all be built.
+    bool init();
+    // Targets for the current `resolution`; rebuilt by the shell on resize.
+    bool createRenderTargets();
+    void destroyRenderTargets();
+    // One frame into the window: scene pass, bloom chain, output pass.
+    void render();
+    // The two halves of render(): the ray-marched scene into the scene
+    // target, then the bloom chain and the output pass into the window.
+    void renderScene();
+    void renderPostProcessing();
+    // Pixel size of bloom level `level` (level 0 is the scene target): the
+    // render size halved per level, never below 1 x 1.
+    glm::uvec2 levelSize(uint32_t level) const;
+    // The window in whole pixels, at least 1 x 1.
+    glm::uvec2 windowSize() const;
+    // What the scene pass and the bloom chain render at: the window at
+    // `renderScale`, made smaller still (keeping its shape) where the
+    // driver's limits call for it.  The output pass scales it up to the
+    // window; the menus and the mouse mapping keep the window's size.
+    glm::uvec2 renderSize() const;
+    // Sets `renderScale` and remakes the render targets if their size changes.
+    void setRenderScale(float scale);
+
+    const Scene& scene;
+    glm::vec2 resolution;
+    // Fraction of each side of the window the scene renders at: 1 shows
+    // every pixel; the loop lowers it on a machine that cannot keep up.
+    float renderScale = 1.0f;
+    // The largest width or height a render target or viewport may have:
+    // the least of the driver's texture, renderbuffer and viewport limits,
+    // asked for by init().  No limit before that.
+    uint32_t maxTargetExtent = UINT32_MAX;
+    uint32_t frameCount = 0;
+
+    uint32_t sceneProgram = 0, blurProgram = 0, downsampleProgram = 0, outputProgram = 0;
+    uint32_t flakePatternProgram = 0;
+    // Every entry's snowflake pattern, worked out before each scene pass:
+    // MAX_SCENE_ENTRIES x 2 texels.
+    uint32_t flakePatternFramebuffer = 0, flakePatternTexture = 0;
+    uint32_t quadVertexArray = 0;
+    uint32_t entryBuffer = 0, nodeBuffer = 0;
+    uint32_t noiseTexture = 0;
+    uint32_t sceneFramebuffer = 0, sceneTexture = 0;
+    uint32_t brightFramebuffers[BLOOM_LEVELS] = {}, brightTextures[BLOOM_LEVELS] = {};
+    uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
+    StaticSceneCache staticCache;
+};

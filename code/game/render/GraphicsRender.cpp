@@ -1,0 +1,268 @@
+// The renderer's GPU half: start-up, the frame (scene pass, bloom chain,
+// output pass) and shutdown.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "EmbeddedShaders.h"
+#include "GlFunctions.h"
+#include "Graphics.h"
+#include "RenderResources.h"
+#include "Scene.h"
+#include "ShaderPrograms.h"
+#include "SnowLayers.h"
+#include "StepLength.h"
+
+namespace {
+
+// Room for every entry the scene can hold and every node a BVH over them
+// can have (fewer than 2 per entry).
+constexpr uint32_t ENTRY_BUFFER_BYTES = MAX_SCENE_ENTRIES * sizeof(SceneEntry);
+constexpr uint32_t NODE_BUFFER_BYTES = 2 * MAX_SCENE_ENTRIES * sizeof(GPUNode);
+static_assert(ENTRY_BUFFER_BYTES == 16384 && NODE_BUFFER_BYTES == 57344, "storage buffer sizes");
+
+// Uniform locations and texture units, as the shaders declare them.
+enum SceneUniform : GLint {
+    SCENE_CAM_POS = 0,
+    SCENE_CAM_TARGET = 1,
+    SCENE_CAM_INV_FOV = 2,
+    SCENE_CAM_VIEW = 3,
+    SCENE_RESOLUTION = 6,
+    SCENE_FRAME_COUNT = 7,
+    SCENE_ENTRY_COUNT = 8,
+    SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
+};
+// Rows of the snowflake pattern table (flake_patterns.frag).
+constexpr uint32_t FLAKE_PATTERN_ROWS = 2;
+constexpr GLint SAMPLER_LOCATION = 0; // the first (or only) sampler of every post-processing pass
+constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
+constexpr GLint BLUR_HORIZONTAL = 10;
+constexpr GLint BLUR_RESOLUTION = 11;
+constexpr GLint OUTPUT_RESOLUTION = 11;
+
+void deleteProgram(uint32_t& program)
+{
+    if (program != 0)
+        glDeleteProgram(program);
+    program = 0;
+}
+
+void deleteBuffer(uint32_t& buffer)
+{
+    if (buffer != 0)
+        glDeleteBuffers(1, &buffer);
+    buffer = 0;
+}
+
+// Binds `buffer` to storage binding `binding` and replaces its first `bytes`.
+void uploadStorage(uint32_t buffer, GLuint binding, const void* data, size_t bytes)
+{
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+// The vertex-less full-screen strip.
+void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+
+void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
+
+} // namespace
+
+Graphics::Graphics(const Scene& scene, float width, float height) : scene(scene), resolution(width, height) {}
+
+// Deletes only what exists, so a renderer whose init() never ran makes no
+// GL call here.
+Graphics::~Graphics()
+{
+    destroyRenderTargets();
+    deleteProgram(sceneProgram);
+    deleteProgram(blurProgram);
+    deleteProgram(downsampleProgram);
+    deleteProgram(outputProgram);
+    deleteProgram(flakePatternProgram);
+    deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
+    deleteBuffer(entryBuffer);
+    deleteBuffer(nodeBuffer);
+    if (noiseTexture != 0)
+        glDeleteTextures(1, &noiseTexture);
+    noiseTexture = 0;
+    if (quadVertexArray != 0)
+        glDeleteVertexArrays(1, &quadVertexArray);
+    quadVertexArray = 0;
+}
+
+bool Graphics::init()
+{
+    // Allegro's context set-up leaves errors behind that are not ours.
+    discardPendingGLErrors();
+
+    const EmbeddedShader* shaders = embeddedShaders();
+    uint32_t vertexShader = 0;
+    if (buildShader(shaders[SHADER_FULLSCREEN_QUAD_VERT], vertexShader)) {
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], sceneProgram);
+        linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
+        linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
+        linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
+        glDeleteShader(vertexShader);
+    }
+    checkGLErrors();
+    if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
+        flakePatternProgram == 0) {
+        std::printf("Failed to find shaders in 'shaders' directory.\n");
+        return false;
+    }
+
+    glGenVertexArrays(1, &quadVertexArray);
+    checkGLErrors();
+
+    entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);
+    nodeBuffer = createStorageBuffer(NODE_BUFFER_BYTES);
+    maxTargetExtent = queryMaxTargetExtent();
+    createRenderTargets();
+    createNoiseTexture(noiseTexture);
+    if (!createRenderTarget(MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS, GL_RGBA32F, flakePatternFramebuffer,
+                            flakePatternTexture)) {
+        std::printf("Failed to make the snowflake pattern table\n");
+        return false;
+    }
+    return true;
+}
+
+void Graphics::renderScene()
+{
+    // Only the used prefixes are copied.
+    uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
+    uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
+    bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    glBindVertexArray(quadVertexArray);
+
+    // The snowflake patterns of this frame's entries, read by the scene pass.
+    setViewport({MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS});
+    glUseProgram(flakePatternProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, flakePatternFramebuffer);
+    drawFullScreenStrip();
+
+    // The previous frame's viewport may be from before a resize.
+    setViewport(levelSize(0));
+    glUseProgram(sceneProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
+    glActiveTexture(GL_TEXTURE0);
+
+    const Camera& camera = scene.camera;
+    glUniform3fv(SCENE_CAM_POS, 1, &camera.pos.x);
+    glUniform3fv(SCENE_CAM_TARGET, 1, &camera.target.x);
+    glUniform1f(SCENE_CAM_INV_FOV, camera.invFov);
+    glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
+    const glm::vec2 sceneSize(levelSize(0));
+    glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
+    glUniform1ui(SCENE_FRAME_COUNT, frameCount);
+    glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
+    glm::vec2 snowShifts[SNOW_LAYER_COUNT];
+    snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
+    glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
+    checkGLErrors();
+
+    const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, colourAndBrightness);
+    drawFullScreenStrip();
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+}
+
+void Graphics::render()
+{
+    renderScene();
+    renderPostProcessing();
+}
+
+void Graphics::renderPostProcessing()
+{
+    glBindVertexArray(quadVertexArray);
+
+    // Downsample: level k + 1 is level k reduced by two.
+    for (uint32_t k = 0; k + 1 < BLOOM_LEVELS; ++k) {
+        const glm::uvec2 size = levelSize(k + 1);
+        setViewport(size);
+        glUseProgram(downsampleProgram);
+        glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffers[k + 1]);
+        glBindTexture(GL_TEXTURE_2D, brightTextures[k]);
+        glUniform1i(SAMPLER_LOCATION, 0);
+        glUniform2f(DOWNSAMPLE_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        drawFullScreenStrip();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glUseProgram(0);
+    }
+
+    // Blur: a vertical sweep into the scratch chain, then a horizontal one
+    // back into the brightness chain.
+    glUseProgram(blurProgram);
+    const GLenum firstAttachmentOnly[5] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    for (uint32_t sweep = 0; sweep < 2; ++sweep) {
+        const uint32_t* sources = sweep == 0 ? brightTextures : blurTextures;
+        const uint32_t* targets = sweep == 0 ? blurFramebuffers : brightFramebuffers;
+        for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+            const glm::uvec2 size = levelSize(i);
+            setViewport(size);
+            glBindFramebuffer(GL_FRAMEBUFFER, targets[i]);
+            glBindTexture(GL_TEXTURE_2D, sources[i]);
+            glUniform1i(SAMPLER_LOCATION, 0);
+            glUniform1i(BLUR_HORIZONTAL, static_cast<GLint>(sweep));
+            glUniform2f(BLUR_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
+            glDrawBuffers(5, firstAttachmentOnly);
+            drawFullScreenStrip();
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+
+    // Output: scene colour plus the five blurred levels, tone-mapped and
+    // scaled up to the window.
+    glUseProgram(outputProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture);
+    glUniform1i(SAMPLER_LOCATION, 0);
+    for (uint32_t k = 1; k <= BLOOM_LEVELS; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, brightTextures[k - 1]);
+        glUniform1i(SAMPLER_LOCATION + static_cast<GLint>(k), static_cast<GLint>(k));
+    }
+    const glm::uvec2 window = windowSize();
+    const glm::vec2 windowExtent(window);
+    glUniform2fv(OUTPUT_RESOLUTION, 1, &windowExtent.x);
+    // A window wider or higher than the largest viewport is drawn in tiles;
+    // gl_FragCoord counts window pixels, so each tile samples its own part.
+    const uint64_t tile = maxTargetExtent;
+    for (uint64_t y = 0; y < window.y; y += tile) {
+        for (uint64_t x = 0; x < window.x; x += tile) {
+            glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(std::min(tile, window.x - x)),
+                       static_cast<GLsizei>(std::min(tile, window.y - y)));
+            drawFullScreenStrip();
+        }
+    }
+    for (uint32_t k = BLOOM_LEVELS; k >= 1; --k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    checkGLErrors();
+}

@@ -1,0 +1,113 @@
+#include "RenderResources.h"
+
+#include <algorithm>
+#include <random>
+
+#include "GlFunctions.h"
+
+uint32_t createStorageBuffer(uint32_t bytes)
+{
+    // Zeroed rather than undefined: before the first BVH is uploaded, node 0
+    // then reads as an empty root and the shader walks nothing.
+    const std::vector<uint8_t> zeros(bytes, 0);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, bytes, zeros.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    checkGLErrors();
+    return buffer;
+}
+
+namespace {
+
+void setFilterAndWrap(GLint filter, GLint wrap)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+} // namespace
+
+bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat, uint32_t& framebufferOut,
+                        uint32_t& textureOut)
+{
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    glGenFramebuffers(1, &framebuffer);
+    checkGLErrors();
+    glGenTextures(1, &texture);
+    checkGLErrors();
+
+    if (framebuffer != 0 && texture != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), 0, GL_RGB, GL_FLOAT, nullptr);
+        setFilterAndWrap(GL_LINEAR, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    framebufferOut = framebuffer;
+    textureOut = texture;
+    return texture != 0;
+}
+
+void deleteRenderTarget(uint32_t& framebuffer, uint32_t& texture)
+{
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+    if (framebuffer != 0)
+        glDeleteFramebuffers(1, &framebuffer);
+    texture = 0;
+    framebuffer = 0;
+}
+
+std::vector<uint8_t> noiseTexels()
+{
+    std::mt19937 generator(5489u);
+    std::vector<uint8_t> texels(NOISE_TEXTURE_SIZE * NOISE_TEXTURE_SIZE * 2);
+    for (size_t i = 0; i < texels.size(); i += 2) {
+        // A float in [0, 1) from one 32-bit draw; it can round up to 1, whose
+        // 65536 keeps low 16 bits of 0.
+        const float u = static_cast<float>(generator()) * 0x1p-32f;
+        const uint32_t v = static_cast<uint32_t>(u * 65536.0f) & 0xFFFFu;
+        texels[i] = static_cast<uint8_t>(v & 0xFFu);
+        texels[i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    return texels;
+}
+
+bool createNoiseTexture(uint32_t& textureOut)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    checkGLErrors();
+    textureOut = texture;
+    if (texture == 0)
+        return false;
+
+    const std::vector<uint8_t> texels = noiseTexels();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, NOISE_TEXTURE_SIZE, NOISE_TEXTURE_SIZE, 0, GL_RG, GL_UNSIGNED_BYTE,
+                 texels.data());
+    setFilterAndWrap(GL_LINEAR, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    checkGLErrors();
+    return true;
+}
+
+uint32_t queryMaxTargetExtent()
+{
+    GLint texture = 0, renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const GLint least = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+    // GL promises at least 1024 for each of these.
+    return static_cast<uint32_t>(std::max(least, 1024));
+}

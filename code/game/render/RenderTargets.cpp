@@ -1,0 +1,96 @@
+// The renderer's render targets: the scene target and the two five-level
+// bloom chains, made at the render size (the window's, scaled and limited).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "GlFunctions.h"
+#include "Graphics.h"
+#include "RenderResources.h"
+
+namespace {
+
+uint32_t wholePixels(float extent) { return extent >= 1.0f ? static_cast<uint32_t>(extent) : 1u; }
+
+} // namespace
+
+glm::uvec2 Graphics::windowSize() const { return {wholePixels(resolution.x), wholePixels(resolution.y)}; }
+
+glm::uvec2 Graphics::renderSize() const
+{
+    const glm::uvec2 window = windowSize();
+    const double limit = maxTargetExtent;
+    const double factor = std::min({static_cast<double>(renderScale), limit / window.x, limit / window.y});
+    // At scale 1 within the limits this is exactly the window.
+    const auto side = [&](uint32_t extent) {
+        const double scaled = std::floor(extent * factor);
+        return static_cast<uint32_t>(std::clamp(scaled, 1.0, limit));
+    };
+    return {side(window.x), side(window.y)};
+}
+
+glm::uvec2 Graphics::levelSize(uint32_t level) const
+{
+    const glm::uvec2 size = renderSize() >> level;
+    return {std::max(size.x, 1u), std::max(size.y, 1u)};
+}
+
+void Graphics::setRenderScale(float scale)
+{
+    const glm::uvec2 before = renderSize();
+    renderScale = scale;
+    // Without targets (no GL yet) there is nothing to remake.
+    if (renderSize() == before || sceneFramebuffer == 0)
+        return;
+    destroyRenderTargets();
+    createRenderTargets();
+}
+
+bool Graphics::createRenderTargets()
+{
+    // Every level is at least one pixel, so a tiny window still gets
+    // complete targets and non-empty draws (the halving is otherwise exact).
+    const glm::uvec2 sceneSize = levelSize(0);
+    createRenderTarget(sceneSize.x, sceneSize.y, GL_RGB8, sceneFramebuffer, sceneTexture);
+    if (sceneTexture == 0) {
+        std::printf("Failed to make scene framebuffer");
+        destroyRenderTargets();
+        return false;
+    }
+
+    for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+        const glm::uvec2 size = levelSize(i);
+        if (!createRenderTarget(size.x, size.y, GL_RGB16F, brightFramebuffers[i], brightTextures[i])) {
+            std::printf("Failed to make brighness texture pass %u\n", i);
+            destroyRenderTargets();
+            return false;
+        }
+        if (!createRenderTarget(size.x, size.y, GL_RGB16F, blurFramebuffers[i], blurTextures[i])) {
+            std::printf("Failed to make blur texture pass %u\n", i);
+            destroyRenderTargets();
+            return false;
+        }
+    }
+
+    if (!createStaticSceneCache(sceneSize, staticCache)) {
+        std::printf("Failed to make the static scene store\n");
+        destroyRenderTargets();
+        return false;
+    }
+
+    // The scene pass writes colour and brightness at once.
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, brightTextures[0], 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void Graphics::destroyRenderTargets()
+{
+    deleteRenderTarget(sceneFramebuffer, sceneTexture);
+    destroyStaticSceneCache(staticCache);
+    for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+        deleteRenderTarget(brightFramebuffers[i], brightTextures[i]);
+        deleteRenderTarget(blurFramebuffers[i], blurTextures[i]);
+    }
+}

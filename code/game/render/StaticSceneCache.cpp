@@ -1,0 +1,81 @@
+#include "StaticSceneCache.h"
+
+#include "Camera.h"
+#include "GlFunctions.h"
+#include "GpuRecords.h"
+#include "MeshType.h"
+#include "RenderResources.h"
+
+namespace {
+
+// FNV-1a, 64-bit.
+uint64_t hashBytes(const void* data, size_t size, uint64_t hash = 14695981039346656037ull)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void clearTarget(uint32_t framebuffer)
+{
+    // Zero is "unknown" in every image.
+    const GLfloat unknown[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glClearBufferfv(GL_COLOR, 0, unknown);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
+uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const SceneEntry* entries, uint32_t entryCount)
+{
+    uint64_t key = hashBytes(&camera.pos, sizeof camera.pos);
+    key = hashBytes(&camera.target, sizeof camera.target, key);
+    key = hashBytes(&camera.invFov, sizeof camera.invFov, key);
+    key = hashBytes(&camera.view, sizeof camera.view, key);
+    key = hashBytes(&renderSize, sizeof renderSize, key);
+    // A sum of the entries' own digests does not depend on their order.
+    uint64_t staticEntries = 0;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        const SceneEntry& entry = entries[i];
+        if (isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(entry.typeValue()))))
+            staticEntries += hashBytes(&entry, sizeof entry);
+    }
+    return hashBytes(&staticEntries, sizeof staticEntries, key);
+}
+
+bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
+{
+    if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.hitFramebuffer, cache.hitTexture) ||
+        !createRenderTarget(size.x, size.y, GL_RG32F, cache.surfaceFramebuffer, cache.surfaceTexture)) {
+        destroyStaticSceneCache(cache);
+        return false;
+    }
+    cache.filled = false;
+    return true;
+}
+
+void destroyStaticSceneCache(StaticSceneCache& cache)
+{
+    deleteRenderTarget(cache.hitFramebuffer, cache.hitTexture);
+    deleteRenderTarget(cache.surfaceFramebuffer, cache.surfaceTexture);
+    cache.filled = false;
+}
+
+void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
+{
+    const ImageEntryPoints& gl = imageEntryPoints();
+    if (!cache.filled || cache.key != key) {
+        clearTarget(cache.hitFramebuffer);
+        clearTarget(cache.surfaceFramebuffer);
+        cache.key = key;
+        cache.filled = true;
+    }
+    // The last frame's stores must land before this frame's loads.
+    gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
+    gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG32F);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The scene pass's store of where each pixel's camera ray meets the static
+// scene (the ground, the trees, the platforms and the frame): an RGBA32F
+// and an RG32F image at the render size that the scene shader reads and writes
+// (static_cache.glsl): the hit's normal and distance, its material and
+// shadow.  They are cleared to "unknown" whenever what they hold may no
+// longer be right: new images, another camera, or a change to any static
+// entry.
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+struct Camera;
+struct SceneEntry;
+
+struct StaticSceneCache {
+    uint32_t hitFramebuffer = 0, hitTexture = 0;
+    uint32_t surfaceFramebuffer = 0, surfaceTexture = 0;
+    // What the images were filled for; `filled` is false for new images.
+    uint64_t key = 0;
+    bool filled = false;
+};
+
+// A digest of everything a kept static hit depends on: the camera, the render
+// size and the static entries, taken in any order (removing a moving entry
+// reorders the list but changes no static hit).
+uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const SceneEntry* entries, uint32_t entryCount);
+
+// The images at `size`; false (and nothing made) on failure.
+bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
+void destroyStaticSceneCache(StaticSceneCache& cache);
+
+// Clears the images if they were filled for another key, then binds them to
+// image units 0 (hit) and 1 (surface) for the scene pass.
+void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);

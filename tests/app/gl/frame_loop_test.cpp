@@ -1,0 +1,150 @@
+// The frame loop with its window: processEvents hands queued events to
+// Dear ImGui and the game (a click pressed and released within one frame
+// stays a click: the release waits for the next frame), and runFrame runs a
+// whole frame, menus, gameplay, picture and removals, as the game does; a
+// resize event rebuilds the render targets at the window's size.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_x.h>
+
+#include "GameplayFixture.h"
+#include "GlTestContext.h"
+#include "LoopTiming.h"
+#include "Ui.h"
+
+namespace {
+
+class FrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = gltest::display();
+        ASSERT_NE(display, nullptr) << "no OpenGL 4.6 context";
+        ASSERT_TRUE(al_is_keyboard_installed() || al_install_keyboard());
+        ASSERT_TRUE(world.start());
+        ASSERT_TRUE(world.graphics().init());
+        initUi(display, game);
+        al_init_user_event_source(&source);
+        queue = al_create_event_queue();
+        al_register_event_source(queue, &source);
+    }
+    void TearDown() override
+    {
+        al_destroy_event_queue(queue);
+        al_destroy_user_event_source(&source);
+        shutdownUi(game);
+    }
+
+    // Queues an event as Allegro's own sources would deliver it.
+    void queueEvent(unsigned type, int detail = 0)
+    {
+        ALLEGRO_EVENT event{};
+        event.type = type;
+        if (type == ALLEGRO_EVENT_KEY_DOWN || type == ALLEGRO_EVENT_KEY_UP)
+            event.keyboard.keycode = detail;
+        if (type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN || type == ALLEGRO_EVENT_MOUSE_BUTTON_UP) {
+            event.mouse.button = static_cast<unsigned>(detail);
+            event.mouse.display = display;
+        }
+        ASSERT_TRUE(al_emit_user_event(&source, &event, nullptr));
+    }
+    unsigned nextQueued()
+    {
+        ALLEGRO_EVENT event;
+        return al_peek_next_event(queue, &event) ? event.type : 0u;
+    }
+
+    ALLEGRO_DISPLAY* display = nullptr;
+    ALLEGRO_EVENT_SOURCE source{};
+    ALLEGRO_EVENT_QUEUE* queue = nullptr;
+    HeadlessGame world;
+    Game& game = world.game;
+    LoopTiming timing;
+};
+
+TEST_F(FrameLoop, AClickWithinOneFrameKeepsItsReleaseForTheNext)
+{
+    queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 1);
+    queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 1);
+    queueEvent(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE);
+    processEvents(queue, game);
+    EXPECT_EQ(nextQueued(), unsigned(ALLEGRO_EVENT_MOUSE_BUTTON_UP)) << "the release went in the press's frame";
+    EXPECT_EQ(game.state, GameState::MAIN_MENU) << "events after the held-back release wait too";
+    processEvents(queue, game);
+    EXPECT_EQ(nextQueued(), 0u);
+    EXPECT_EQ(game.state, GameState::QUIT);
+}
+
+TEST_F(FrameLoop, AReleaseOfAnotherButtonOrFromAnEarlierFrameGoesAtOnce)
+{
+    queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 1); // pressed in an earlier frame
+    queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 2);
+    queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 1);
+    processEvents(queue, game);
+    EXPECT_EQ(nextQueued(), 0u);
+}
+
+// A resize event: the render targets take the window's new size.
+TEST_F(FrameLoop, AResizeEventRebuildsTheTargetsAtTheWindowsSize)
+{
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const Window window = al_get_x_window_id(display);
+    const auto resizeTo = [&](int width, int height) {
+        XResizeWindow(x, window, unsigned(width), unsigned(height));
+        XSync(x, False);
+        // Until Allegro's X thread has seen the new size, as it has when it
+        // sends the event.
+        for (int i = 0; i < 500; ++i) {
+            al_acknowledge_resize(display);
+            if (al_get_display_width(display) == width && al_get_display_height(display) == height)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Straight to the handler: a user event source would put itself in
+        // the event's source, where a resize names its display.
+        ALLEGRO_EVENT event{};
+        event.type = ALLEGRO_EVENT_DISPLAY_RESIZE;
+        event.display.source = display;
+        event.display.width = width;
+        event.display.height = height;
+        handleEvent(event, game);
+    };
+    resizeTo(640, 360);
+    EXPECT_EQ(world.graphics().resolution, glm::vec2(640.0f, 360.0f));
+    EXPECT_EQ(al_get_display_width(display), 640);
+    resizeTo(1024, 768);
+    EXPECT_EQ(world.graphics().resolution, glm::vec2(1024.0f, 768.0f));
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+    XCloseDisplay(x);
+}
+
+TEST_F(FrameLoop, RunFramePlaysPausesAndAppliesRemovals)
+{
+    game.state = GameState::PLAYING;
+    const uint32_t frame = game.frameCounter;
+    const uint32_t drawn = world.graphics().frameCount;
+    const ObjectId flake = world.spawnSnowflake();
+    game.systems->queueRemoval(flake);
+    runFrame(queue, display, game, timing);
+    EXPECT_GT(game.frameCounter, frame) << "a playing frame steps the game";
+    EXPECT_GT(world.graphics().frameCount, drawn);
+    EXPECT_EQ(world.scene().sceneObjects.get(flake), nullptr) << "queued removals are applied at the frame's end";
+    EXPECT_TRUE(game.systems->pendingRemovals.empty());
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+
+    const uint32_t played = game.frameCounter;
+    const uint32_t drawnBefore = world.graphics().frameCount;
+    queueEvent(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE);
+    runFrame(queue, display, game, timing);
+    EXPECT_EQ(game.state, GameState::PAUSED);
+    EXPECT_EQ(game.frameCounter, played) << "a paused frame plays nothing";
+    EXPECT_GT(world.graphics().frameCount, drawnBefore) << "but its picture keeps time";
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The scene pass keeps where each pixel's camera ray meets the static scene
+// (and that point's shadow) and takes it again in later frames.  A frame
+// drawn with what was kept must be the very frame drawn from scratch: after
+// moving objects cross kept pixels or their shadow rays, after the static
+// scene or the camera changes, and after a resize (down to 1 x 1 and back).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "BusyScene.h"
+#include "StartupScene.h"
+#include "GlTestContext.h"
+#include "Graphics.h"
+#include "Scene.h"
+#include "SceneTarget.h"
+
+namespace {
+
+constexpr float WIDTH = 320.0f, HEIGHT = 240.0f;
+
+class StaticSceneCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gltest::display())
+            GTEST_SKIP() << "no OpenGL 4.6 context";
+        scene = std::make_unique<Scene>();
+        graphics = std::make_unique<Graphics>(*scene, WIDTH, HEIGHT);
+        ASSERT_TRUE(graphics->init());
+        graphics->frameCount = 1;
+    }
+
+    // The scene pass of the current frame, with whatever the pass kept.
+    golden::Rgb8 draw()
+    {
+        graphics->renderScene();
+        return readScene(*graphics);
+    }
+
+    // The same frame from scratch: new targets keep nothing.
+    golden::Rgb8 drawFromScratch()
+    {
+        graphics->destroyRenderTargets();
+        EXPECT_TRUE(graphics->createRenderTargets());
+        return draw();
+    }
+
+    // The world transform of an entry (its record holds the inverse, with
+    // the type value in place of the last element).
+    glm::mat4 transformOf(ObjectId id) const
+    {
+        glm::mat4 inverse = scene->sceneObjects.get(id)->inverseTransform;
+        inverse[3][3] = 1.0f;
+        return glm::inverse(inverse);
+    }
+
+    // Every moving entry (ids from 18 on: the player, the helper and the
+    // busy scene's objects) shifted and turned.
+    void moveEverythingThatMoves(float dx)
+    {
+        std::vector<ObjectId> ids;
+        std::vector<glm::mat4> transforms;
+        for (ObjectId id = 18; id < 100 + MAX_SCENE_ENTRIES; ++id) {
+            if (!scene->sceneObjects.get(id))
+                continue;
+            ids.push_back(id);
+            transforms.push_back(glm::rotate(glm::translate(glm::mat4(1.0f), {dx, -0.3f * dx, 0.0f}) * transformOf(id),
+                                             0.4f, {0.0f, 0.0f, 1.0f}));
+        }
+        scene->updateTransforms(ids, transforms);
+    }
+
+    static void expectSame(const golden::Rgb8& kept, const golden::Rgb8& scratch)
+    {
+        ASSERT_EQ(kept.width, scratch.width);
+        ASSERT_EQ(kept.height, scratch.height);
+        const golden::Difference d = golden::compare(kept, scratch);
+        EXPECT_EQ(d.largest, 0) << "mean " << d.meanAbs << ", share over 8/255 " << d.shareOver8;
+        EXPECT_TRUE(gltest::takeGLErrors().empty());
+    }
+
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<Graphics> graphics;
+};
+
+TEST_F(StaticSceneCache, MovingObjectsOverKeptPixelsDrawAsFromScratch)
+{
+    buildBusyScene(*scene);
+    draw(); // keeps what it can
+    for (float dx : {0.8f, -2.5f}) {
+        SCOPED_TRACE(dx);
+        moveEverythingThatMoves(dx);
+        ++graphics->frameCount;
+        const golden::Rgb8 kept = draw();
+        draw(); // and once more with this frame's own kept pixels
+        expectSame(readScene(*graphics), kept);
+        expectSame(kept, drawFromScratch());
+    }
+    // Removed objects leave their pixels to the static scene again.
+    std::vector<ObjectId> gone;
+    for (ObjectId id = 100; id < 100 + MAX_SCENE_ENTRIES; id += 3)
+        gone.push_back(id);
+    scene->removeObjects(gone);
+    expectSame(draw(), drawFromScratch());
+}
+
+TEST_F(StaticSceneCache, StaticChangesAndTheCameraAreSeen)
+{
+    buildStartupScene(*scene);
+    const golden::Rgb8 before = draw();
+    draw();
+
+    // A tree moves, and back.
+    const glm::mat4 treeAt = transformOf(3);
+    scene->updateTransforms({3}, {glm::translate(treeAt, {3.0f, 0.0f, 4.0f})});
+    const golden::Rgb8 treeMoved = draw();
+    EXPECT_GT(golden::compare(treeMoved, before).largest, 8);
+    expectSame(treeMoved, drawFromScratch());
+    scene->updateTransforms({3}, {treeAt});
+    expectSame(draw(), before);
+
+    // A longer lens.
+    scene->camera.invFov *= 1.5f;
+    const golden::Rgb8 zoomed = draw();
+    EXPECT_GT(golden::compare(zoomed, before).largest, 8);
+    expectSame(zoomed, drawFromScratch());
+}
+
+TEST_F(StaticSceneCache, FirstFrameAfterAResizeIsRight)
+{
+    buildStartupScene(*scene);
+    const golden::Rgb8 before = draw();
+    for (glm::vec2 size : {glm::vec2(1.0f, 1.0f), glm::vec2(WIDTH / 2, HEIGHT), glm::vec2(WIDTH, HEIGHT)}) {
+        SCOPED_TRACE(size.x);
+        graphics->resolution = size;
+        graphics->destroyRenderTargets();
+        ASSERT_TRUE(graphics->createRenderTargets());
+        const golden::Rgb8 first = draw();
+        EXPECT_EQ(first.width, uint32_t(size.x));
+        expectSame(draw(), first);
+    }
+    expectSame(draw(), before);
+
+    // A lower render scale remakes the targets too.
+    graphics->setRenderScale(0.5f);
+    const golden::Rgb8 half = draw();
+    expectSame(half, drawFromScratch());
+    graphics->setRenderScale(1.0f);
+    expectSame(draw(), before);
+}
+
+} // namespace
