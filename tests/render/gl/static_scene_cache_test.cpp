@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "BusyScene.h"
+#include "GameplayShared.h"
 #include "StartupScene.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
@@ -150,6 +151,34 @@ TEST_F(StaticSceneCache, FirstFrameAfterAResizeIsRight)
     expectSame(half, drawFromScratch());
     graphics->setRenderScale(1.0f);
     expectSame(draw(), before);
+}
+
+// The camera ray's gather holds a few entries and drops the rest in walk
+// order.  Crowds of snowballs along camera rays, present on the frame that
+// fills the kept images, push static entries out of some rays' gathers;
+// what such a frame could not see must not be kept once the crowds are gone.
+TEST_F(StaticSceneCache, AFullGatherOnTheFillingFrameKeepsNothingWrong)
+{
+    buildStartupScene(*scene);
+    std::vector<ObjectId> crowd;
+    std::vector<glm::mat4> transforms;
+    const glm::vec3 eye = scene->camera.pos;
+    ObjectId id = 100;
+    // Rays to the trees' middles, which sit deep in the tree of boxes.
+    for (ObjectId tree = 3; tree < 3 + TREE_COUNT; ++tree) {
+        const glm::vec3 target = glm::vec3(transformOf(tree)[3]) + glm::vec3(0.0f, 2.0f, 0.0f);
+        for (int k = 0; k < 16 && !scene->isFull(); ++k) {
+            const float t = 0.3f + 0.02f * static_cast<float>(k);
+            const glm::mat4 at = glm::translate(glm::mat4(1.0f), eye + t * (target - eye));
+            ASSERT_TRUE(addToScene(*scene, id, ObjectType::SNOWBALL, at));
+            crowd.push_back(id++);
+            transforms.push_back(at);
+        }
+    }
+    scene->updateTransforms(crowd, transforms);
+    draw(); // fills the kept images with the crowds in front
+    scene->removeObjects(crowd);
+    expectSame(draw(), drawFromScratch());
 }
 
 } // namespace
