@@ -133,5 +133,8 @@ void runFrame(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_DISPLAY* display, Game& game, 
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     al_flip_display();
     flushRemovals(*game.systems);
-    timing.lastFrameSeconds = timing.clock.now() - timing.frameStart;
+    // A frame that filled the kept static scene again is no measure of the
+    // steady frame: counted, it would push the scale down, whose new targets
+    // would be filled again, and so on.
+    timing.lastFrameSeconds = graphics->refilledStaticScene ? -1.0 : timing.clock.now() - timing.frameStart;
 }

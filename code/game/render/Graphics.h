@@ -68,4 +68,9 @@ public:
     uint32_t brightFramebuffers[BLOOM_LEVELS] = {}, brightTextures[BLOOM_LEVELS] = {};
     uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
     StaticSceneCache staticCache;
+    // Whether the last scene pass started from empty kept images (new
+    // targets after a resize or a change of scale, another camera, a changed
+    // static entry) and so marched the whole static scene: a frame that says
+    // nothing about the machine's steady speed.
+    bool refilledStaticScene = false;
 };

@@ -136,7 +136,8 @@ void Graphics::renderScene()
     // Only the used prefixes are copied.
     uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
-    bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
+    refilledStaticScene =
+        bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
     glBindVertexArray(quadVertexArray);

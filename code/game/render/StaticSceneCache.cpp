@@ -65,10 +65,11 @@ void destroyStaticSceneCache(StaticSceneCache& cache)
     cache.filled = false;
 }
 
-void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
+bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
 {
     const ImageEntryPoints& gl = imageEntryPoints();
-    if (!cache.filled || cache.key != key) {
+    const bool refill = !cache.filled || cache.key != key;
+    if (refill) {
         clearTarget(cache.hitFramebuffer);
         clearTarget(cache.surfaceFramebuffer);
         cache.key = key;
@@ -78,4 +79,5 @@ void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
     gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
     gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
     gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG32F);
+    return refill;
 }

@@ -31,5 +31,6 @@ bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
 void destroyStaticSceneCache(StaticSceneCache& cache);
 
 // Clears the images if they were filled for another key, then binds them to
-// image units 0 (hit) and 1 (surface) for the scene pass.
-void bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);
+// image units 0 (hit) and 1 (surface) for the scene pass.  True when it
+// cleared them: this pass fills them again.
+bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);

@@ -15,6 +15,7 @@
 #include "GameplayFixture.h"
 #include "GlTestContext.h"
 #include "LoopTiming.h"
+#include "Scene.h"
 #include "Ui.h"
 
 namespace {
@@ -145,6 +146,34 @@ TEST_F(FrameLoop, RunFramePlaysPausesAndAppliesRemovals)
     EXPECT_EQ(game.state, GameState::PAUSED);
     EXPECT_EQ(game.frameCounter, played) << "a paused frame plays nothing";
     EXPECT_GT(world.graphics().frameCount, drawnBefore) << "but its picture keeps time";
+}
+
+// A frame that fills the kept static scene again (after a resize, a change
+// of scale or of the camera) marches the whole static scene: it is no
+// measure of the steady frame and must not move the render scale, or the
+// scale's new targets would be filled again, and so on down.
+TEST_F(FrameLoop, FramesThatFillTheKeptStaticSceneAgainLeaveTheRenderScale)
+{
+    Graphics& graphics = world.graphics();
+    graphics.resolution = {64.0f, 48.0f};
+    graphics.destroyRenderTargets();
+    ASSERT_TRUE(graphics.createRenderTargets());
+    // Every frame looks slow: the clock moves two seconds whenever it is read.
+    double now = 1000.0;
+    timing.clock = {[&now] { return now += 2.0; }, [&now](double seconds) { now += seconds; }};
+
+    Camera& camera = world.scene().camera;
+    for (int frame = 0; frame < 6; ++frame) {
+        camera.pos.z += frame % 2 ? 0.001f : -0.001f; // another camera: the kept images start again
+        runFrame(queue, display, game, timing);
+        EXPECT_TRUE(graphics.refilledStaticScene);
+        EXPECT_EQ(graphics.renderScale, 1.0f) << "frame " << frame;
+    }
+    for (int frame = 0; frame < 6; ++frame)
+        runFrame(queue, display, game, timing);
+    EXPECT_FALSE(graphics.refilledStaticScene);
+    EXPECT_LT(graphics.renderScale, 1.0f) << "slow steady frames do lower it";
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
 
 } // namespace
