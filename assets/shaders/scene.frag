@@ -35,6 +35,11 @@ layout(std430, binding = 1) readonly buffer SceneBVHBuffer { Node in_bvh[]; };
 layout(location = 0) out vec4 out_color;
 layout(location = 1) out vec4 out_brightColor;
 
+// The program for screen tiles whose every pixel has its static colour kept
+// and where nothing moving is near: it only takes that colour.  The driver
+// drops the rest of main() from it, and this part from the full program.
+layout(constant_id = 0) const bool SCENE_KEPT_TILES = false;
+
 #include "scene/bvh_march.glsl"
 #include "scene/lighting.glsl"
 #include "scene/backgrounds.glsl"
@@ -70,8 +75,24 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 }
 #endif
 
+void WriteColour(vec3 color)
+{
+    out_color = vec4(color, 1.0);
+    // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
+    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
+}
+
 void main()
 {
+#ifdef SCENE_STATIC_CACHE
+    if (SCENE_KEPT_TILES) {
+        vec3 keptColour;
+        StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour);
+        WriteColour(keptColour);
+        return;
+    }
+#endif
     g_rayHitSceneEntryCount = 0u;
     g_timeSec = float(in_frameCount) / float(STEPS_PER_SECOND);
 
@@ -119,6 +140,7 @@ void main()
 #endif
 
     vec3 color;
+    bool keepColour = false;
     if (objDist.x < farPlane) {
         vec3 hitPos = in_camPos + rayDir * objDist.x;
         vec3 viewDir = normalize(in_camPos - hitPos);
@@ -129,14 +151,22 @@ void main()
             if (!shadowKnown || !staticShadowRay)
                 shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
 #ifdef SCENE_STATIC_CACHE
-            // A static hit's shadow is kept while nothing moving is near its ray.
-            if (!movingHit && staticShadowRay && !shadowKnown) {
-                kept.shadow = shadow;
-                storeKept = true;
+            // A static hit's shadow is kept while nothing moving is near its
+            // ray, and so is its colour.
+            if (!movingHit && staticShadowRay) {
+                if (!shadowKnown) {
+                    kept.shadow = shadow;
+                    storeKept = true;
+                }
+                keepColour = true;
             }
 #endif
         }
         color = lit.ambient + lit.direct * shadow;
+#ifdef SCENE_STATIC_CACHE
+        if (keepColour)
+            StaticCache_StoreColour(texel, color);
+#endif
     } else {
         // The sky changes with time, so it is never kept.
         color = SkyColor();
@@ -145,11 +175,7 @@ void main()
     if (storeKept)
         StaticCache_Store(texel, kept, farPlane);
 #endif
-    out_color = vec4(color, 1.0);
-
-    // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
-    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
-    out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
+    WriteColour(color);
 #ifdef SCENE_MARCH_STEP_COUNT
     // Instead of the picture: red, the camera march's steps out of 255;
     // green, 1 on a hit.  The picture goes to the brightness target, so that

@@ -121,7 +121,8 @@ vec3 BRDF_CookTorrance(vec3 normal, vec3 view, vec3 lightDir, vec3 surfAlbedo, f
     return kD * surfAlbedo * INV_PI + specular * nDotL;
 }
 
-const vec3 light1Pos = vec3(20.0, 20.0, 15.0);
+#include "LightPosition.h"
+const vec3 light1Pos = vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
 // Some three times as far as the snowman's noise moves its surface (0.1 %
 // of 10 units); about a pixel and a half at the playfield's distance in the
 // 1024 x 768 window.

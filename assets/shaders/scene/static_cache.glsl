@@ -11,11 +11,16 @@
 //                hit's distance along the camera ray.
 // Surface image: (two channels) the hit's material; its shadow (0 blocked
 //                to 1 lit; -1 not known yet).
+// Colour image:  rgb the lit colour of a static hit whose shadow ray meets
+//                nothing moving; a 1 once it is known.  While nothing moving
+//                is near the pixel's camera or shadow ray, that is the
+//                pixel's colour.
 #ifndef SCENE_STATIC_CACHE_GLSL
 #define SCENE_STATIC_CACHE_GLSL
 
 layout(binding = 0, rgba32f) uniform image2D in_staticHit;
 layout(binding = 1, rg32f) uniform image2D in_staticSurface;
+layout(binding = 2, rgba32f) uniform image2D in_staticColour;
 
 #define STATIC_UNKNOWN 0.0
 #define STATIC_SKY -1.0
@@ -43,5 +48,15 @@ void StaticCache_Store(ivec2 texel, StaticHit hit, float farPlane)
     imageStore(in_staticHit, texel, vec4(hit.normal, hit.t >= farPlane ? STATIC_SKY : hit.t));
     imageStore(in_staticSurface, texel, vec4(hit.material, hit.shadow, 0.0, 0.0));
 }
+
+// The kept colour; false while none is known.
+bool StaticCache_LoadColour(ivec2 texel, out vec3 colour)
+{
+    vec4 kept = imageLoad(in_staticColour, texel);
+    colour = kept.rgb;
+    return kept.a != 0.0;
+}
+
+void StaticCache_StoreColour(ivec2 texel, vec3 colour) { imageStore(in_staticColour, texel, vec4(colour, 1.0)); }
 
 #endif

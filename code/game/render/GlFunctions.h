@@ -32,6 +32,9 @@ using GlBindImageTextureFn = void(APIENTRY*)(GLuint unit, GLuint texture, GLint 
                                              GLint layer, GLenum access, GLenum format);
 using GlMemoryBarrierFn = void(APIENTRY*)(GLbitfield barriers);
 
+#ifndef GL_ALL_BARRIER_BITS
+#define GL_ALL_BARRIER_BITS 0xFFFFFFFF
+#endif
 #ifndef GL_SHADER_IMAGE_ACCESS_BARRIER_BIT
 #define GL_SHADER_IMAGE_ACCESS_BARRIER_BIT 0x00000020
 #endif

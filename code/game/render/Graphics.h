@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "KeptTiles.h"
 #include "StaticSceneCache.h"
 
 class Scene;
@@ -32,6 +33,9 @@ public:
     // target, then the bloom chain and the output pass into the window.
     void renderScene();
     void renderPostProcessing();
+    // The scene pass's draw, tile by tile; `refilled` when the kept images
+    // were emptied for this pass.
+    void drawSceneTiles(bool refilled);
     // Pixel size of bloom level `level` (level 0 is the scene target): the
     // render size halved per level, never below 1 x 1.
     glm::uvec2 levelSize(uint32_t level) const;
@@ -57,6 +61,12 @@ public:
     uint32_t frameCount = 0;
 
     uint32_t sceneProgram = 0, blurProgram = 0, downsampleProgram = 0, outputProgram = 0;
+    // The scene shader made to only take kept colours, for the kept tiles.
+    uint32_t keptTilesProgram = 0;
+    // The scene pass's tiles, a point each: the kept ones, then the rest.
+    uint32_t tileBuffer = 0;
+    uint32_t tileBufferTiles = 0;
+    KeptTiles keptTiles;
     uint32_t flakePatternProgram = 0;
     // Every entry's snowflake pattern, worked out before each scene pass:
     // MAX_SCENE_ENTRIES x 2 texels.

@@ -7,6 +7,8 @@
 #include "EmbeddedShaders.h"
 #include "GlFunctions.h"
 #include "Graphics.h"
+#include "LightPosition.h"
+#include "MovingTiles.h"
 #include "RenderResources.h"
 #include "Scene.h"
 #include "ShaderPrograms.h"
@@ -39,6 +41,12 @@ constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
 constexpr GLint BLUR_HORIZONTAL = 10;
 constexpr GLint BLUR_RESOLUTION = 11;
 constexpr GLint OUTPUT_RESOLUTION = 11;
+// The full-screen vertex shader's tile mode (fullscreen_quad.vert).
+constexpr GLint TILES_ON = 100;
+constexpr GLint TILES_TARGET_SIZE = 101;
+constexpr GLuint TILE_LIST_BINDING = 2;
+// The scene shader's specialization constant that makes it the kept tiles'.
+constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
 
 void deleteProgram(uint32_t& program)
 {
@@ -82,6 +90,8 @@ Graphics::~Graphics()
     deleteProgram(downsampleProgram);
     deleteProgram(outputProgram);
     deleteProgram(flakePatternProgram);
+    deleteProgram(keptTilesProgram);
+    deleteBuffer(tileBuffer);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
     deleteBuffer(nodeBuffer);
@@ -106,11 +116,12 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         glDeleteShader(vertexShader);
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        flakePatternProgram == 0) {
+        flakePatternProgram == 0 || keptTilesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -172,7 +183,7 @@ void Graphics::renderScene()
 
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    drawFullScreenStrip();
+    drawSceneTiles(refilledStaticScene);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
 
     glBindVertexArray(0);
@@ -182,6 +193,58 @@ void Graphics::renderScene()
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
+}
+
+// The scene program over the picture, one point per 16 x 16 tile, except
+// where the kept tiles' program can stand in: tiles whose every colour is
+// kept and where nothing moving can show.  A picture smaller than a tile is
+// drawn whole.
+void Graphics::drawSceneTiles(bool refilled)
+{
+    const glm::uvec2 size = levelSize(0);
+    if (size.x < SCREEN_TILE_SIZE || size.y < SCREEN_TILE_SIZE) {
+        drawFullScreenStrip();
+        return;
+    }
+    if (refilled || !keptTiles.matches(size, sceneProgram))
+        keptTiles.reset(size, sceneProgram);
+    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
+    std::vector<uint32_t> origins;
+    const uint32_t kept = keptTiles.plan(movingTiles(scene, size, light), origins);
+    const uint32_t count = static_cast<uint32_t>(origins.size());
+
+    if (tileBuffer == 0 || tileBufferTiles < count) {
+        deleteBuffer(tileBuffer);
+        tileBuffer = createStorageBuffer(count * sizeof(uint32_t));
+        tileBufferTiles = count;
+    }
+    uploadStorage(tileBuffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
+    const glm::vec2 targetSize(size);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    if (kept > 0) {
+        glUseProgram(keptTilesProgram);
+        glUniform1i(TILES_ON, 1);
+        glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(kept));
+    }
+    glUseProgram(sceneProgram);
+    glUniform1i(TILES_ON, 1);
+    glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
+    glDrawArrays(GL_POINTS, static_cast<GLint>(kept), static_cast<GLsizei>(count - kept));
+    glDisable(GL_PROGRAM_POINT_SIZE);
+
+    if (keptTiles.needsCheck()) {
+        // Which of the tiles drawn in full with nothing moving near now have
+        // every colour kept: read back once, when such tiles appear.
+        const glm::uvec2 rows = keptTiles.checkRows();
+        std::vector<float> rgba(size_t(size.x) * rows.y * 4);
+        imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticCache.colourFramebuffer);
+        glReadPixels(0, static_cast<GLint>(rows.x), static_cast<GLsizei>(size.x), static_cast<GLsizei>(rows.y),
+                     GL_RGBA, GL_FLOAT, rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        keptTiles.check(rgba);
+    }
 }
 
 void Graphics::render()

@@ -37,7 +37,7 @@ std::string takeDriverMessages()
 
 } // namespace
 
-bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut)
+bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut, const ShaderConstant* constant)
 {
     const SpirvEntryPoints& spirv = spirvEntryPoints();
     GLuint handle = glCreateShader(shader.stage != 0 ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
@@ -50,7 +50,10 @@ bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut)
     glEnable(GL_DEBUG_OUTPUT);
     spirv.shaderBinary(1, &handle, GL_SHADER_BINARY_FORMAT_SPIR_V, shader.code,
                        static_cast<GLsizei>(shader.codeWords * 4));
-    spirv.specializeShader(handle, shader.entryPoint, 0, nullptr, nullptr);
+    if (constant)
+        spirv.specializeShader(handle, shader.entryPoint, 1, &constant->id, &constant->value);
+    else
+        spirv.specializeShader(handle, shader.entryPoint, 0, nullptr, nullptr);
     bool rejected = false;
     while (glGetError() != GL_NO_ERROR)
         rejected = true;
@@ -77,11 +80,12 @@ bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut)
     return built;
 }
 
-bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t& programOut)
+bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t& programOut,
+                 const ShaderConstant* constant)
 {
     programOut = 0;
     uint32_t fragmentShader = 0;
-    if (!buildShader(fragment, fragmentShader)) {
+    if (!buildShader(fragment, fragmentShader, constant)) {
         checkGLErrors();
         return false;
     }

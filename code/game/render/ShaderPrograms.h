@@ -7,8 +7,15 @@
 
 // One shader object from one module.  On failure prints the driver's log and
 // yields handle 0.
-bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut);
+// A specialization constant of a module and the value it takes.
+struct ShaderConstant {
+    uint32_t id;
+    uint32_t value;
+};
+
+bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut, const ShaderConstant* constant = nullptr);
 
 // Builds the fragment module and links it with the already built (shared)
 // vertex shader, which is left alone.  On failure yields program 0.
-bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t& programOut);
+bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t& programOut,
+                 const ShaderConstant* constant = nullptr);

@@ -50,7 +50,8 @@ uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const Scene
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 {
     if (!createRenderTarget(size.x, size.y, GL_RGBA32F, cache.hitFramebuffer, cache.hitTexture) ||
-        !createRenderTarget(size.x, size.y, GL_RG32F, cache.surfaceFramebuffer, cache.surfaceTexture)) {
+        !createRenderTarget(size.x, size.y, GL_RG32F, cache.surfaceFramebuffer, cache.surfaceTexture) ||
+        !createRenderTarget(size.x, size.y, GL_RGBA32F, cache.colourFramebuffer, cache.colourTexture)) {
         destroyStaticSceneCache(cache);
         return false;
     }
@@ -62,6 +63,7 @@ void destroyStaticSceneCache(StaticSceneCache& cache)
 {
     deleteRenderTarget(cache.hitFramebuffer, cache.hitTexture);
     deleteRenderTarget(cache.surfaceFramebuffer, cache.surfaceTexture);
+    deleteRenderTarget(cache.colourFramebuffer, cache.colourTexture);
     cache.filled = false;
 }
 
@@ -72,6 +74,7 @@ bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
     if (refill) {
         clearTarget(cache.hitFramebuffer);
         clearTarget(cache.surfaceFramebuffer);
+        clearTarget(cache.colourFramebuffer);
         cache.key = key;
         cache.filled = true;
     }
@@ -79,5 +82,6 @@ bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
     gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
     gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
     gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG32F);
+    gl.bindImageTexture(2, cache.colourTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
     return refill;
 }

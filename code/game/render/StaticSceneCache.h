@@ -3,7 +3,7 @@
 // scene (the ground, the trees, the platforms and the frame): an RGBA32F
 // and an RG32F image at the render size that the scene shader reads and writes
 // (static_cache.glsl): the hit's normal and distance, its material and
-// shadow.  They are cleared to "unknown" whenever what they hold may no
+// shadow; and a third, RGBA32F, with the lit colour of such a hit.  They are cleared to "unknown" whenever what they hold may no
 // longer be right: new images, another camera, or a change to any static
 // entry.
 #include <cstdint>
@@ -16,6 +16,7 @@ struct SceneEntry;
 struct StaticSceneCache {
     uint32_t hitFramebuffer = 0, hitTexture = 0;
     uint32_t surfaceFramebuffer = 0, surfaceTexture = 0;
+    uint32_t colourFramebuffer = 0, colourTexture = 0;
     // What the images were filled for; `filled` is false for new images.
     uint64_t key = 0;
     bool filled = false;
@@ -31,6 +32,6 @@ bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
 void destroyStaticSceneCache(StaticSceneCache& cache);
 
 // Clears the images if they were filled for another key, then binds them to
-// image units 0 (hit) and 1 (surface) for the scene pass.  True when it
+// image units 0 (hit), 1 (surface) and 2 (colour) for the scene pass.  True when it
 // cleared them: this pass fills them again.
 bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);

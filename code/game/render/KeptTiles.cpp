@@ -1,0 +1,71 @@
+#include "KeptTiles.h"
+
+#include <algorithm>
+
+#include <glm/common.hpp>
+
+#include "MovingTiles.h"
+
+void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program)
+{
+    size = pictureSize;
+    tiles = tileCount(pictureSize);
+    sceneProgram = program;
+    states.assign(size_t(tiles.x) * tiles.y, UNKNOWN);
+    candidates.clear();
+}
+
+// The last column and row are drawn as whole tiles too, moved in to end at
+// the picture's edge: the point that draws a tile must lie inside it.
+glm::uvec2 KeptTiles::origin(uint32_t tile) const
+{
+    const glm::uvec2 corner = glm::uvec2(tile % tiles.x, tile / tiles.x) * SCREEN_TILE_SIZE;
+    return glm::min(corner, size - glm::uvec2(SCREEN_TILE_SIZE));
+}
+
+uint32_t KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins)
+{
+    origins.clear();
+    candidates.clear();
+    const auto pack = [](glm::uvec2 o) { return o.x | (o.y << 16); };
+    for (uint32_t t = 0; t < states.size(); ++t)
+        if (states[t] == KEPT && !moving[t])
+            origins.push_back(pack(origin(t)));
+    const uint32_t kept = static_cast<uint32_t>(origins.size());
+    for (uint32_t t = 0; t < states.size(); ++t) {
+        if (states[t] == KEPT && !moving[t])
+            continue;
+        origins.push_back(pack(origin(t)));
+        if (states[t] == UNKNOWN && !moving[t])
+            candidates.push_back(t);
+    }
+    return kept;
+}
+
+glm::uvec2 KeptTiles::checkRows() const
+{
+    uint32_t first = size.y, end = 0;
+    for (uint32_t t : candidates) {
+        first = std::min(first, origin(t).y);
+        end = std::max(end, origin(t).y + SCREEN_TILE_SIZE);
+    }
+    return {first, end > first ? end - first : 0u};
+}
+
+void KeptTiles::check(const std::vector<float>& rgbaRows)
+{
+    const uint32_t firstRow = checkRows().x;
+    for (uint32_t t : candidates) {
+        const glm::uvec2 o = origin(t);
+        bool all = true;
+        for (uint32_t y = 0; y < SCREEN_TILE_SIZE && all; ++y) {
+            const float* row = rgbaRows.data() + (size_t(o.y + y - firstRow) * size.x + o.x) * 4;
+            for (uint32_t x = 0; x < SCREEN_TILE_SIZE && all; ++x)
+                all = row[x * 4 + 3] != 0.0f;
+        }
+        states[t] = all ? KEPT : NEVER;
+    }
+    candidates.clear();
+}
+
+uint32_t KeptTiles::keptCount() const { return static_cast<uint32_t>(std::count(states.begin(), states.end(), KEPT)); }

@@ -1,0 +1,130 @@
+#include "MovingTiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "MeshType.h"
+#include "Scene.h"
+
+namespace {
+
+// Pixels added around every outline: the shadow ray starts a little off
+// the surface (up to about a pixel and a half away on the screen), and
+// rounding.
+constexpr float OUTLINE_MARGIN = 4.0f;
+// The shadow's outline is followed in this many pieces from the box down
+// to the floor, each boxed on its own, so a long slanted shadow marks a band
+// of tiles rather than the rectangle around it.
+constexpr int SHADOW_PIECES = 8;
+
+// Where the camera's rays go, in gl_FragCoord pixels, as the scene shader
+// casts them.
+struct Projection {
+    glm::vec3 pos, side, up, forward;
+    float focal;
+    glm::vec2 centre;
+
+    // False for a point at or behind the camera.
+    bool project(glm::vec3 p, glm::vec2& pixel) const
+    {
+        const glm::vec3 d = p - pos;
+        const float depth = glm::dot(d, forward);
+        if (!(depth > 1e-3f))
+            return false;
+        pixel = centre + focal * glm::vec2(glm::dot(d, side), glm::dot(d, up)) / depth;
+        return true;
+    }
+};
+
+struct Outline {
+    glm::vec2 lo{INFINITY}, hi{-INFINITY};
+    bool whole = false; // reaches behind the camera: the whole screen
+
+    void add(const Projection& projection, glm::vec3 p)
+    {
+        glm::vec2 pixel;
+        if (!projection.project(p, pixel)) {
+            whole = true;
+            return;
+        }
+        lo = glm::min(lo, pixel);
+        hi = glm::max(hi, pixel);
+    }
+};
+
+void corners(const EntryBox& box, glm::vec3 out[8])
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = glm::vec3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z);
+}
+
+} // namespace
+
+glm::uvec2 tileCount(glm::uvec2 pictureSize)
+{
+    return (pictureSize + glm::uvec2(SCREEN_TILE_SIZE - 1)) / SCREEN_TILE_SIZE;
+}
+
+std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos)
+{
+    const glm::uvec2 tiles = tileCount(pictureSize);
+    std::vector<uint8_t> marks(size_t(tiles.x) * tiles.y, 0);
+    const Camera& camera = scene.camera;
+    const glm::vec2 size(pictureSize);
+    const Projection projection{camera.pos,          camera.view[0], camera.view[1],
+                                glm::normalize(camera.target - camera.pos), size.y * camera.invFov,
+                                0.5f * size};
+    const std::vector<EntryBox> boxes = scene.entryBoxes();
+
+    // No static point lies below the lowest static box.
+    float floorY = INFINITY;
+    for (uint32_t i = 0; i < scene.entryCount(); ++i)
+        if (isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(scene.entries()[i].typeValue()))))
+            floorY = std::min(floorY, boxes[i].min.y);
+
+    const auto mark = [&](const Outline& outline) {
+        if (outline.whole) {
+            std::fill(marks.begin(), marks.end(), 1);
+            return;
+        }
+        // Tile t covers pixels [16 t, 16 t + 16); pixel x's centre is x + 0.5.
+        const glm::vec2 lo = glm::floor((outline.lo - OUTLINE_MARGIN) / float(SCREEN_TILE_SIZE));
+        const glm::vec2 hi = glm::floor((outline.hi + OUTLINE_MARGIN) / float(SCREEN_TILE_SIZE));
+        const glm::vec2 last = glm::vec2(tiles) - 1.0f;
+        if (hi.x < 0.0f || hi.y < 0.0f || lo.x > last.x || lo.y > last.y)
+            return;
+        const glm::uvec2 from(glm::max(lo, glm::vec2(0.0f))), to(glm::min(hi, last));
+        for (uint32_t y = from.y; y <= to.y; ++y)
+            std::fill(marks.begin() + y * tiles.x + from.x, marks.begin() + y * tiles.x + to.x + 1, 1);
+    };
+
+    for (uint32_t i = 0; i < scene.entryCount(); ++i) {
+        if (isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(scene.entries()[i].typeValue()))))
+            continue;
+        glm::vec3 near[8];
+        corners(boxes[i], near);
+        // Where each corner's shadow ray, walked back from the light, reaches
+        // the floor.  A box up at the light's height or above casts shadows
+        // everywhere.
+        glm::vec3 far[8];
+        for (int c = 0; c < 8; ++c) {
+            const float drop = lightPos.y - near[c].y;
+            if (!(drop > 1e-3f) || !std::isfinite(floorY)) {
+                std::fill(marks.begin(), marks.end(), 1);
+                return marks;
+            }
+            const float reach = std::max(0.0f, (near[c].y - floorY) / drop);
+            far[c] = near[c] + (near[c] - lightPos) * reach;
+        }
+        for (int piece = 0; piece < SHADOW_PIECES; ++piece) {
+            Outline outline;
+            for (float u : {float(piece) / SHADOW_PIECES, float(piece + 1) / SHADOW_PIECES})
+                for (int c = 0; c < 8; ++c)
+                    outline.add(projection, near[c] + (far[c] - near[c]) * u);
+            mark(outline);
+        }
+    }
+    return marks;
+}

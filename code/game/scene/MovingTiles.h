@@ -1,0 +1,25 @@
+#pragma once
+// Which screen tiles something moving can show in.  A pixel shows only the
+// static scene, lit as always, while its camera ray crosses no moving
+// entry's box and neither does the shadow ray from the static point that
+// ray meets: moving shapes lie inside their boxes, and so does every bit of
+// shadow they cast.  Each moving box marks the tiles under its outline on
+// the screen and under the outline of the shadow it can cast on the static
+// scene (the box pushed away from the light down to the lowest static box).
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+class Scene;
+
+constexpr uint32_t SCREEN_TILE_SIZE = 16;
+
+// The tiles of a picture: columns x rows, the last ones cut short.
+glm::uvec2 tileCount(glm::uvec2 pictureSize);
+
+// One byte per tile, row by row from the bottom (GL's order): 1 where a
+// moving entry or its shadow may show.  `pictureSize` is what the camera's
+// rays are spread over (the render size).
+std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos);

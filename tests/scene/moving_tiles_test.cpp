@@ -1,0 +1,90 @@
+// The tiles marked as possibly showing something moving must hold every
+// pixel whose camera ray crosses a moving box, and every pixel whose ray
+// meets a static surface from which the way to the light crosses one: the
+// scene pass takes kept colours in the other tiles.  Checked pixel by pixel
+// against rays cast as the scene shader casts them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "GameplayShared.h"
+#include "LightPosition.h"
+#include "MeshType.h"
+#include "MovingTiles.h"
+#include "Scene.h"
+#include "StartupScene.h"
+
+namespace {
+
+// Whether the ray from `origin` along `dir` crosses the box at or beyond its
+// origin, up to `far`.
+bool crosses(const EntryBox& box, glm::vec3 origin, glm::vec3 dir, float far)
+{
+    const glm::vec3 inv = 1.0f / dir;
+    const glm::vec3 a = (box.min - origin) * inv, b = (box.max - origin) * inv;
+    const glm::vec3 lo = glm::min(a, b), hi = glm::max(a, b);
+    const float enter = std::max({lo.x, lo.y, lo.z, 0.0f});
+    const float exit = std::min({hi.x, hi.y, hi.z, far});
+    return enter <= exit;
+}
+
+TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
+{
+    const glm::uvec2 size(320, 240);
+    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<float> x(-9.5f, 9.5f), y(-7.5f, 7.5f), z(-1.0f, 1.0f);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        Scene scene;
+        buildStartupScene(scene);
+        for (ObjectId id = 100; id < 103; ++id)
+            ASSERT_TRUE(addToScene(scene, id, trial % 2 ? ObjectType::FIREBALL : ObjectType::SNOWBALL,
+                                   glm::translate(glm::mat4(1.0f), {x(rng), y(rng), z(rng)})));
+        const std::vector<uint8_t> marks = movingTiles(scene, size, light);
+        const glm::uvec2 tiles = tileCount(size);
+        ASSERT_EQ(marks.size(), size_t(tiles.x) * tiles.y);
+
+        std::vector<EntryBox> moving;
+        const std::vector<EntryBox> boxes = scene.entryBoxes();
+        for (uint32_t i = 0; i < scene.entryCount(); ++i)
+            if (!isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(scene.entries()[i].typeValue()))))
+                moving.push_back(boxes[i]);
+
+        const Camera& camera = scene.camera;
+        const glm::vec3 forward = glm::normalize(camera.target - camera.pos);
+        uint32_t reached = 0, marked = 0;
+        for (uint32_t py = 0; py < size.y; ++py) {
+            for (uint32_t px = 0; px < size.x; ++px) {
+                const glm::vec2 pixel = glm::vec2(px, py) + 0.5f - 0.5f * glm::vec2(size);
+                const glm::vec3 dir = glm::normalize(camera.view[0] * pixel.x + camera.view[1] * pixel.y +
+                                                     forward * (float(size.y) * camera.invFov));
+                bool reaches = false;
+                for (const EntryBox& box : moving)
+                    reaches = reaches || crosses(box, camera.pos, dir, 1e9f);
+                // A static surface: the ground's level, as the ray meets it.
+                if (!reaches && dir.y < 0.0f) {
+                    const glm::vec3 ground = camera.pos + dir * ((-7.9f - camera.pos.y) / dir.y);
+                    const glm::vec3 toLight = light - ground;
+                    for (const EntryBox& box : moving)
+                        reaches = reaches || crosses(box, ground, glm::normalize(toLight), glm::length(toLight));
+                }
+                const bool tileMarked = marks[(py / SCREEN_TILE_SIZE) * tiles.x + px / SCREEN_TILE_SIZE] != 0;
+                reached += reaches;
+                marked += tileMarked;
+                if (reaches) {
+                    ASSERT_TRUE(tileMarked) << "pixel " << px << ", " << py;
+                }
+            }
+        }
+        EXPECT_GT(reached, 0u);
+        // Not everything: the kept tiles must have somewhere to be.
+        EXPECT_LT(marked, size.x * size.y) << "the outlines mark every tile";
+    }
+}
+
+} // namespace
