@@ -13,11 +13,10 @@
 // benchmark-only build that marches every entry.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "GlTestContext.h"
 #include "BusyScene.h"
 #include "StartupScene.h"
@@ -44,27 +43,6 @@ uint32_t sceneProgramFrom(const char* name, const uint32_t* words, uint32_t word
     linkProgram(vertexShader, fragment, program);
     glDeleteShader(vertexShader);
     return program;
-}
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double wallSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
 }
 
 #ifdef HAVE_PREVIOUS_SCENE_SHADER
