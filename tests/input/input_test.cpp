@@ -1,7 +1,7 @@
 // The player's controls as the frame loop delivers them: Space throws with
 // an arrow held and jumps without, the joystick's buttons and sticks, the
 // held A and D keys (A wins), and losing the window's focus, which forgets
-// what was held.  Events are crafted; the world is the real headless game.
+// what was held and pauses.  Events are crafted; the world is the real headless game.
 #include <cmath>
 
 #include <allegro5/allegro.h>
@@ -93,8 +93,9 @@ TEST_F(Input, SpaceJumpsWithoutAnArrowAndThrowsAlongAHeldOne)
     EXPECT_EQ(o.thrown, 0u);
 }
 
-// Left held, the window loses focus, Left is released in another window:
-// no key-up arrives, and Space must jump, not throw.
+// Left held, the window loses focus (the game pauses), Left is released in
+// another window: no key-up arrives, and after resuming Space must jump, not
+// throw.
 TEST_F(Input, LosingFocusForgetsTheHeldArrows)
 {
     send(keyDown(ALLEGRO_KEY_LEFT));
@@ -103,6 +104,9 @@ TEST_F(Input, LosingFocusForgetsTheHeldArrows)
     EXPECT_EQ(game.aimInput, glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(game.aimDir, glm::vec2(0.0f, 0.0f));
     send(eventOfType(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    EXPECT_EQ(game.state, GameState::PAUSED);
+    send(keyDown(ALLEGRO_KEY_ESCAPE)); // the player resumes
+    ASSERT_EQ(game.state, GameState::PLAYING);
     const Outcome o = outcomeOf([&] { send(keyDown(ALLEGRO_KEY_SPACE)); });
     EXPECT_TRUE(o.jumped);
     EXPECT_EQ(o.thrown, 0u);

@@ -32,5 +32,7 @@ void aimWithStick(Game& game, glm::vec2 stick);
 // On losing the window's focus: keys released in another window send no
 // key-up here, so every held key and the arrows' aim are forgotten.
 void forgetHeldInput(Game& game);
+// The above, and a game being played pauses.
+void loseFocus(Game& game);
 
 void addAimInput(Game& game, glm::vec2 v);
