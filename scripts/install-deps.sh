@@ -8,10 +8,12 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   # libraries
   liballegro5-dev liballegro-audio5-dev libbox2d-dev libimgui-dev libstb-dev libglm-dev libx11-dev
+  # PNG decoding at build time (the window icons) and in the tests
+  zlib1g-dev
   # shader compiler
   glslang-tools
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   # headless running: virtual display, window control, software GL, sound to a file
   xvfb xauth xdotool x11-utils x11-apps mesa-utils libgl1-mesa-dri libopenal1
   # installing: the Debian package's dependencies, checks of the desktop files

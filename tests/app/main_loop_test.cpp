@@ -79,6 +79,41 @@ TEST_F(MainLoopFixture, ClosingTheWindowQuitsFromEveryState)
     }
 }
 
+// Alt+Tab or a click on another window while playing pauses; every other
+// screen stays as it is, and coming back changes nothing by itself.
+TEST_F(MainLoopFixture, LosingFocusPausesOnlyAGameBeingPlayed)
+{
+    struct Case {
+        GameState from;
+        GameState to;
+    };
+    const Case cases[] = {
+        {GameState::PLAYING, GameState::PAUSED},
+        {GameState::MAIN_MENU, GameState::MAIN_MENU},
+        {GameState::PAUSED, GameState::PAUSED},
+        {GameState::WON, GameState::WON},
+        {GameState::QUIT, GameState::QUIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.from));
+        game.state = c.from;
+        ALLEGRO_EVENT event{};
+        event.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+        send(event);
+        EXPECT_EQ(game.state, c.to);
+        event.type = ALLEGRO_EVENT_DISPLAY_SWITCH_IN;
+        send(event);
+        EXPECT_EQ(game.state, c.to);
+    }
+    // Back in the window, Escape resumes as from any pause.
+    game.state = GameState::PLAYING;
+    ALLEGRO_EVENT out{};
+    out.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+    send(out);
+    send(keyDown(ALLEGRO_KEY_ESCAPE));
+    EXPECT_EQ(game.state, GameState::PLAYING);
+}
+
 TEST_F(MainLoopFixture, ArrowKeysBuildTheAimDirection)
 {
     struct Step {

@@ -1,7 +1,7 @@
 // The player's controls as the frame loop delivers them: Space throws with
 // an arrow held and jumps without, the joystick's buttons and sticks, the
 // held A and D keys (A wins), and losing the window's focus, which forgets
-// what was held.  Events are crafted; the world is the real headless game.
+// what was held and pauses.  Events are crafted; the world is the real headless game.
 #include <cmath>
 
 #include <allegro5/allegro.h>
@@ -93,8 +93,9 @@ TEST_F(Input, SpaceJumpsWithoutAnArrowAndThrowsAlongAHeldOne)
     EXPECT_EQ(o.thrown, 0u);
 }
 
-// Left held, the window loses focus, Left is released in another window:
-// no key-up arrives, and Space must jump, not throw.
+// Left held, the window loses focus (the game pauses), Left is released in
+// another window: no key-up arrives, and after resuming Space must jump, not
+// throw.
 TEST_F(Input, LosingFocusForgetsTheHeldArrows)
 {
     send(keyDown(ALLEGRO_KEY_LEFT));
@@ -103,6 +104,9 @@ TEST_F(Input, LosingFocusForgetsTheHeldArrows)
     EXPECT_EQ(game.aimInput, glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(game.aimDir, glm::vec2(0.0f, 0.0f));
     send(eventOfType(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    EXPECT_EQ(game.state, GameState::PAUSED);
+    send(keyDown(ALLEGRO_KEY_ESCAPE)); // the player resumes
+    ASSERT_EQ(game.state, GameState::PLAYING);
     const Outcome o = outcomeOf([&] { send(keyDown(ALLEGRO_KEY_SPACE)); });
     EXPECT_TRUE(o.jumped);
     EXPECT_EQ(o.thrown, 0u);
@@ -165,21 +169,63 @@ TEST_F(Input, HeldKeysRollWithAWinningOverDAndTheLeftStickOverBoth)
     }
 }
 
-TEST_F(Input, TheRightStickReplacesTheAimEveryFrame)
+// An idle gamepad (or a laptop's accelerometer) must not take the arrows'
+// aim away: the right stick aims only beyond the dead zone, and when it comes
+// back the arrows still held aim again, as without a joystick.
+TEST_F(Input, TheRightStickAimsOnlyBeyondItsDeadZone)
 {
-    send(keyDown(ALLEGRO_KEY_LEFT));
-    HeldInput held;
-    held.joystick = true;
-    held.rightStick = {0.6f, -0.8f}; // up and to the right: Allegro's y grows downwards
-    applyHeldInput(game, held);
-    EXPECT_NEAR(game.aimDir.x, 0.6f, 1e-5f);
-    EXPECT_NEAR(game.aimDir.y, 0.8f, 1e-5f);
-    held.rightStick = {0.0f, 0.0f};
-    applyHeldInput(game, held);
-    EXPECT_EQ(game.aimDir, glm::vec2(0.0f, 0.0f)) << "a centred stick is no aim";
-    held.joystick = false;
-    applyHeldInput(game, held);
-    EXPECT_EQ(game.aimDir, glm::vec2(0.0f, 0.0f)) << "without a joystick the aim is the arrows' alone";
+    const float d = std::sqrt(0.5f);
+    const struct {
+        bool leftHeld;
+        glm::vec2 stick; // Allegro's axes: y grows downwards
+        glm::vec2 aim;
+    } cases[] = {
+        {true, {0.0f, 0.0f}, {-1.0f, 0.0f}},   // centred: the arrow aims
+        {true, {0.05f, -0.15f}, {-1.0f, 0.0f}}, // resting off centre, within 0.2
+        {true, {0.6f, -0.8f}, {0.6f, 0.8f}},    // pushed: the stick aims
+        {true, {0.0f, 0.0f}, {-1.0f, 0.0f}},   // and lets go again
+        {false, {0.1f, 0.1f}, {0.0f, 0.0f}},   // nothing held, stick at rest
+        {false, {0.0f, 0.3f}, {0.0f, -1.0f}},  // just beyond the dead zone
+        {false, {0.19f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Left " << c.leftHeld << ", stick " << c.stick.x << " " << c.stick.y);
+        game.aimInput = c.leftHeld ? glm::vec2(-1.0f, 0.0f) : glm::vec2(0.0f, 0.0f);
+        HeldInput held;
+        held.joystick = true;
+        held.rightStick = c.stick;
+        applyHeldInput(game, held);
+        EXPECT_NEAR(game.aimDir.x, c.aim.x, 1e-5f);
+        EXPECT_NEAR(game.aimDir.y, c.aim.y, 1e-5f);
+    }
+
+    // Whole frames with an idle pad: Up and Right still throw diagonally,
+    // and Space with the arrows released jumps.
+    land();
+    game.snow = 10.0f;
+    game.aimInput = {0.0f, 0.0f};
+    send(keyDown(ALLEGRO_KEY_UP));
+    send(keyDown(ALLEGRO_KEY_RIGHT));
+    HeldInput idle;
+    idle.joystick = true;
+    idle.rightStick = {0.08f, 0.12f};
+    applyHeldInput(game, idle);
+    EXPECT_NEAR(game.aimDir.x, d, 1e-5f);
+    EXPECT_NEAR(game.aimDir.y, d, 1e-5f);
+    Outcome o = outcomeOf([&] { send(keyDown(ALLEGRO_KEY_SPACE)); });
+    ASSERT_EQ(o.thrown, 1u) << "the arrows aim with an idle pad connected";
+    const b2Vec2 v = world.body(game.snowballs[game.snowballCount - 1])->GetLinearVelocity();
+    EXPECT_GT(v.x, 0.0f);
+    EXPECT_GT(v.y, 0.0f);
+
+    send(keyUp(ALLEGRO_KEY_UP));
+    send(keyUp(ALLEGRO_KEY_RIGHT));
+    applyHeldInput(game, idle);
+    EXPECT_EQ(game.aimDir, glm::vec2(0.0f, 0.0f));
+    land();
+    o = outcomeOf([&] { send(keyDown(ALLEGRO_KEY_SPACE)); });
+    EXPECT_TRUE(o.jumped);
+    EXPECT_EQ(o.thrown, 0u);
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "PngReader.h"
 
 namespace golden {
 
@@ -18,72 +20,15 @@ struct Rgb8 {
     std::vector<uint8_t> rgb; // top row first
 };
 
-inline uint32_t bigEndian(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-inline uint8_t paeth(int a, int b, int c)
-{
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
-}
-
 // An 8-bit RGB, non-interlaced PNG; false for anything else.
 inline bool read(const std::string& path, Rgb8& out)
 {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
+    png::Image image;
+    if (!png::readFile(path, image) || image.channels != 3)
         return false;
-    std::vector<uint8_t> file;
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        file.insert(file.end(), buffer, buffer + n);
-    std::fclose(in);
-    if (file.size() < 33 || file[1] != 'P' || file[2] != 'N' || file[3] != 'G')
-        return false;
-    std::vector<uint8_t> idat;
-    for (size_t pos = 8; pos + 12 <= file.size();) {
-        const uint32_t length = bigEndian(&file[pos]);
-        const std::string type(reinterpret_cast<const char*>(&file[pos + 4]), 4);
-        if (pos + 12 + length > file.size())
-            return false;
-        const uint8_t* body = &file[pos + 8];
-        if (type == "IHDR") {
-            out.width = bigEndian(body);
-            out.height = bigEndian(body + 4);
-            if (body[8] != 8 || body[9] != 2 || body[12] != 0)
-                return false; // not 8-bit RGB, or interlaced
-        } else if (type == "IDAT") {
-            idat.insert(idat.end(), body, body + length);
-        }
-        pos += 12 + length;
-    }
-    const size_t stride = size_t(out.width) * 3;
-    std::vector<uint8_t> raw((stride + 1) * out.height);
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawSize, idat.data(), static_cast<uLong>(idat.size())) != Z_OK || rawSize != raw.size())
-        return false;
-    out.rgb.assign(stride * out.height, 0);
-    for (uint32_t y = 0; y < out.height; ++y) {
-        const uint8_t filter = raw[y * (stride + 1)];
-        const uint8_t* line = &raw[y * (stride + 1) + 1];
-        uint8_t* row = &out.rgb[y * stride];
-        const uint8_t* up = y > 0 ? &out.rgb[(y - 1) * stride] : nullptr;
-        for (size_t i = 0; i < stride; ++i) {
-            const int a = i >= 3 ? row[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
-            int predictor = 0;
-            switch (filter) {
-            case 0: predictor = 0; break;
-            case 1: predictor = a; break;
-            case 2: predictor = b; break;
-            case 3: predictor = (a + b) / 2; break;
-            case 4: predictor = paeth(a, b, c); break;
-            default: return false;
-            }
-            row[i] = static_cast<uint8_t>(line[i] + predictor);
-        }
-    }
+    out.width = image.width;
+    out.height = image.height;
+    out.rgb = std::move(image.pixels);
     return true;
 }
 

@@ -181,6 +181,76 @@ TEST_F(Menus, WindowsFollowTheDisplaySize)
     }
 }
 
+// What each window drew (text and buttons): the box around its vertices.
+// The frame is drawn on a large canvas, so that nothing a small game window
+// would cut off is clipped away before it can be seen here.
+struct Drawn {
+    ImVec2 min{FLT_MAX, FLT_MAX}, max{-FLT_MAX, -FLT_MAX};
+};
+Drawn drawnBy(const char* name)
+{
+    Drawn box;
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    if (!window || !window->Active)
+        return box;
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer) {
+        box.min = ImVec2(std::min(box.min.x, v.pos.x), std::min(box.min.y, v.pos.y));
+        box.max = ImVec2(std::max(box.max.x, v.pos.x), std::max(box.max.y, v.pos.y));
+    }
+    return box;
+}
+
+// A small window keeps the title and the buttons inside it, in their order
+// top to bottom.  At 640 x 480 the title and the win line would start above
+// the top edge; at 640 x 360 the menus also move down, below the title.
+// At 1 x 1, where nothing fits, each screen starts at the top and left
+// edges and the rest follows below.
+TEST_F(Menus, ScreensFitSmallWindows)
+{
+    const struct {
+        GameState state;
+        std::vector<const char*> windows; // top to bottom
+    } screens[] = {
+        {GameState::MAIN_MENU, {"Title", "Main Menu"}},
+        {GameState::PAUSED, {"Pause Menu"}},
+        {GameState::WON, {"Win Time", "Win Menu"}},
+        {GameState::PLAYING, {"Timer"}},
+    };
+    const float buttonsHeight = 2.0f * 90.0f + ImGui::GetStyle().ItemSpacing.y;
+    for (const ImVec2 size : {ImVec2(640, 480), ImVec2(640, 360), ImVec2(1, 1)}) {
+        const bool fits = size.x > 1.0f;
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(screen.state) << " at " << size.x << " x " << size.y);
+            game.state = screen.state;
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize = ImVec2(4096, 4096);
+            io.DeltaTime = 1.0f / 60.0f;
+            ImGui::NewFrame();
+            drawUiWindows(game, size.x, size.y);
+            ImGui::Render();
+            float above = 0.0f;
+            for (const char* name : screen.windows) {
+                SCOPED_TRACE(name);
+                const Drawn box = drawnBy(name);
+                ASSERT_LE(box.min.y, box.max.y) << "nothing drawn";
+                if (std::strstr(name, "Menu")) {
+                    EXPECT_GE(box.max.y - box.min.y, buttonsHeight) << "both buttons";
+                }
+                EXPECT_GE(box.min.x, 0.0f);
+                EXPECT_GE(box.min.y, above) << "below the window above it";
+                above = box.max.y;
+                if (fits) {
+                    EXPECT_LE(box.max.x, size.x);
+                    EXPECT_LE(box.max.y, size.y);
+                } else if (name == screen.windows.front()) {
+                    // Its first line starts at the top edge.
+                    EXPECT_EQ(ImGui::FindWindowByName(name)->DC.CursorStartPos.y, 0.0f);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Menus, EachStateShowsItsOwnWindows)
 {
     struct Case {

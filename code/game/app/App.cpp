@@ -19,6 +19,7 @@
 #include "Physics.h"
 #include "Scene.h"
 #include "Ui.h"
+#include "WindowIcons.h"
 #include "WindowWatch.h"
 
 namespace {
@@ -195,6 +196,7 @@ bool startGame(GameRun& run)
     Game& game = run.game;
     ALLEGRO_EVENT_QUEUE* queue = createEventQueue(display, game);
     al_set_window_title(display, "Brimblefrost!");
+    setWindowIcons(display);
 
     game.systems = new Systems();
     if (!initSystems(*game.systems)) {

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "Audio.h"
+#include "FullScreen.h"
 #include "Game.h"
 #include "Gameplay.h"
 #include "Graphics.h"
@@ -34,6 +35,8 @@ void followWindowSize(ALLEGRO_DISPLAY* display, Graphics& graphics)
 void handleEvent(const ALLEGRO_EVENT& event, Game& game)
 {
     Graphics& graphics = *game.systems->graphics;
+    if (isFullScreenToggle(event))
+        toggleFullScreen(event.keyboard.display, graphics);
     if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE)
         followWindowSize(event.display.source, graphics);
     else

@@ -17,7 +17,8 @@ class Graphics;
 // Drains the queue: every event to Dear ImGui, then to handleEvent; then, in
 // the playing state, the held keys and the joystick.
 void processEvents(ALLEGRO_EVENT_QUEUE* queue, Game& game);
-// A resize remakes the render targets; every other event is the player's.
+// A resize remakes the render targets, F11 and Alt+Enter switch full screen;
+// every other event is the player's.
 void handleEvent(const ALLEGRO_EVENT& event, Game& game);
 
 // Acknowledges the window's size and gives the renderer targets of that size

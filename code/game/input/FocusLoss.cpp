@@ -1,5 +1,6 @@
-// Forgetting held input when the window loses focus.  Allegro's call that
-// clears its keyboard state is still marked unstable in 5.2.
+// Losing the window's focus: held input is forgotten and play pauses.
+// Allegro's call that clears its keyboard state is still marked unstable in
+// 5.2.
 #define ALLEGRO_UNSTABLE
 #include <allegro5/allegro.h>
 
@@ -14,4 +15,13 @@ void forgetHeldInput(Game& game)
         al_clear_keyboard_state(nullptr);
     game.aimInput = {0.0f, 0.0f};
     game.aimDir = {0.0f, 0.0f};
+}
+
+void loseFocus(Game& game)
+{
+    forgetHeldInput(game);
+    // The player has gone to another window: the game waits for them in the
+    // pause menu.  Menus, the win screen and a paused game stay as they are.
+    if (game.state == GameState::PLAYING)
+        game.state = GameState::PAUSED;
 }

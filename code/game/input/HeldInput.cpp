@@ -1,5 +1,5 @@
 // The keys and sticks held in a playing frame: A and D roll, the joystick's
-// first stick rolls and its second aims.
+// first stick rolls and its second aims (beyond its dead zone).
 #include <cmath>
 
 #include <allegro5/allegro.h>
@@ -16,11 +16,9 @@ void applyHeldInput(Game& game, const HeldInput& held)
     if (held.a)
         move = -0.8f;
     if (held.joystick) {
-        if (std::fabs(held.leftStickX) > 0.2f)
+        if (std::fabs(held.leftStickX) > STICK_DEAD_ZONE)
             move = held.leftStickX * 0.8f;
-        // The second stick replaces the arrow keys' aim in every playing frame.
-        game.aimInput = {0.0f, 0.0f};
-        addAimInput(game, {held.rightStick.x, -held.rightStick.y});
+        aimWithStick(game, held.rightStick);
     }
     if (move != 0.0f)
         rollPlayer(game, move);

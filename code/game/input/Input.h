@@ -23,8 +23,16 @@ struct HeldInput {
 };
 void applyHeldInput(Game& game, const HeldInput& held);
 
+// How far either stick must be pushed before it counts.
+constexpr float STICK_DEAD_ZONE = 0.2f;
+// The second stick (Allegro's axes) aims while pushed beyond the dead zone;
+// otherwise the arrows held aim, as without a joystick.
+void aimWithStick(Game& game, glm::vec2 stick);
+
 // On losing the window's focus: keys released in another window send no
 // key-up here, so every held key and the arrows' aim are forgotten.
 void forgetHeldInput(Game& game);
+// The above, and a game being played pauses.
+void loseFocus(Game& game);
 
 void addAimInput(Game& game, glm::vec2 v);

@@ -90,7 +90,7 @@ void handleInputEvent(const ALLEGRO_EVENT& event, Game& game, glm::vec2 windowSi
                                               static_cast<float>(event.mouse.x), static_cast<float>(event.mouse.y)));
         break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE: game.state = GameState::QUIT; break;
-    case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT: forgetHeldInput(game); break;
+    case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT: loseFocus(game); break;
     default: break;
     }
 }
