@@ -8,10 +8,23 @@
 
 #include <allegro5/allegro_audio.h>
 
+#include "PeakLimiter.h"
+
 namespace {
+
+constexpr unsigned OUTPUT_RATE = 44100;
 
 ALLEGRO_VOICE* outputVoice = nullptr;
 ALLEGRO_MIXER* masterMixer = nullptr;
+// On the master mixer, so that nothing reaches the voice at full scale.
+PeakLimiter masterLimiter(OUTPUT_RATE);
+
+// Allegro's mixing thread calls this with each mixed buffer of float frames
+// before it goes to the voice.
+void limitMasterMix(void* buffer, unsigned int frames, void* limiter)
+{
+    static_cast<PeakLimiter*>(limiter)->process(static_cast<float*>(buffer), frames, 2);
+}
 
 // Destroying the voice stops it (the one stop that can hang) and detaches
 // the master mixer.
@@ -59,14 +72,16 @@ ALLEGRO_MIXER* openAudioOutput()
     // Allegro asserts (or crashes) inside al_create_voice without a driver.
     if (!al_is_audio_installed())
         return nullptr;
-    ALLEGRO_VOICE* voice = al_create_voice(44100, ALLEGRO_AUDIO_DEPTH_INT16, ALLEGRO_CHANNEL_CONF_2);
+    ALLEGRO_VOICE* voice = al_create_voice(OUTPUT_RATE, ALLEGRO_AUDIO_DEPTH_INT16, ALLEGRO_CHANNEL_CONF_2);
     if (!voice)
         return nullptr;
-    ALLEGRO_MIXER* mixer = al_create_mixer(44100, ALLEGRO_AUDIO_DEPTH_FLOAT32, ALLEGRO_CHANNEL_CONF_2);
+    ALLEGRO_MIXER* mixer = al_create_mixer(OUTPUT_RATE, ALLEGRO_AUDIO_DEPTH_FLOAT32, ALLEGRO_CHANNEL_CONF_2);
     if (!mixer) {
         al_destroy_voice(voice);
         return nullptr;
     }
+    masterLimiter = PeakLimiter(OUTPUT_RATE);
+    al_set_mixer_postprocess_callback(mixer, limitMasterMix, &masterLimiter);
     if (!al_attach_mixer_to_voice(mixer, voice)) {
         al_destroy_mixer(mixer);
         al_destroy_voice(voice);
