@@ -39,12 +39,7 @@ constexpr std::chrono::milliseconds AUDIO_STOP_LIMIT{2000};
 void uninstallSubsystems()
 {
     al_uninstall_joystick();
-    if (!uninstallAudioWithin(AUDIO_STOP_LIMIT)) {
-        // The window is gone already; Allegro cannot be uninstalled past the
-        // stuck stop, so the process ends here, as it would have.
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
+    uninstallAudioWithin(AUDIO_STOP_LIMIT); // a stuck stop ends the process here
     al_uninstall_keyboard();
     al_uninstall_mouse();
     al_uninstall_system();

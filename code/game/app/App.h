@@ -37,6 +37,7 @@ void shutDownGame(GameRun& run);
 // could not start from one that was played and quit.
 constexpr int EXIT_QUIT = 0;          // quit from the game, or the window closed or destroyed
 constexpr int EXIT_START_FAILED = 1;  // start-up failed; its one-line message is on standard output
+// and EXIT_SOUND_STOP_STUCK (2, AudioOutput.h): the sound output never stopped at exit
 
 // Start-up, frames until the game quits, shutdown.  Returns the process
 // exit code.

@@ -1,6 +1,8 @@
 #include "AudioOutput.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,33 +38,6 @@ void destroyOutput(ALLEGRO_VOICE* voice, ALLEGRO_MIXER* mixer)
         al_destroy_mixer(mixer);
 }
 
-// Runs `work` on a thread of its own and waits at most `limit` for it.  A
-// thread that overruns is left behind; it owns its share of the wait state.
-template <typename Work>
-bool runWithin(Work work, std::chrono::milliseconds limit)
-{
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool finished = false;
-    };
-    auto done = std::make_shared<Done>();
-    std::thread worker([done, work] {
-        work();
-        std::lock_guard<std::mutex> lock(done->mutex);
-        done->finished = true;
-        done->changed.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(done->mutex);
-    if (!done->changed.wait_for(lock, limit, [&] { return done->finished; })) {
-        worker.detach();
-        return false;
-    }
-    lock.unlock();
-    worker.join();
-    return true;
-}
-
 } // namespace
 
 ALLEGRO_MIXER* openAudioOutput()
@@ -94,24 +69,49 @@ ALLEGRO_MIXER* openAudioOutput()
 
 ALLEGRO_VOICE* audioOutputVoice() { return outputVoice; }
 
-bool closeAudioOutputWithin(std::chrono::milliseconds limit)
+void stopWithin(const std::function<void()>& stop, std::chrono::milliseconds limit, int exitCode)
 {
-    // Forgotten at once: even a stuck stop leaves the next open a fresh voice.
-    ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
-    ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
-    if (!voice)
-        return true;
-    return runWithin([voice, mixer] { destroyOutput(voice, mixer); }, limit);
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished = false;
+    };
+    // Shared, so that the wait state outlives this call whichever ends first.
+    auto done = std::make_shared<Done>();
+    std::thread worker([done, stop] {
+        stop();
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->finished = true;
+        done->changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->mutex);
+    if (!done->changed.wait_for(lock, limit, [&] { return done->finished; })) {
+        std::fprintf(stderr, "The sound output did not stop within %lld ms; the process ends here.\n",
+                     static_cast<long long>(limit.count()));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    }
+    lock.unlock();
+    worker.join();
 }
 
-bool uninstallAudioWithin(std::chrono::milliseconds limit)
+void closeAudioOutputWithin(std::chrono::milliseconds limit, int exitCode)
 {
     ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
     ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
-    return runWithin(
+    if (voice)
+        stopWithin([voice, mixer] { destroyOutput(voice, mixer); }, limit, exitCode);
+}
+
+void uninstallAudioWithin(std::chrono::milliseconds limit, int exitCode)
+{
+    ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
+    ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
+    stopWithin(
         [voice, mixer] {
             destroyOutput(voice, mixer);
             al_uninstall_audio();
         },
-        limit);
+        limit, exitCode);
 }
