@@ -196,6 +196,27 @@ TEST_F(CaptureTest, ObjectLoopPlaysUntilItsObjectIsRemoved)
     EXPECT_GT(r.seconds() - last, 0.25) << "still burning after removal";
 }
 
+// The loudest moment the game can make: every track at once at the gains
+// the game plays it, with a fire loop at full gain for every fireball there
+// can be and the panned effects all on one side, over the music.  Loud, but
+// never at full scale, where the voice would clip.
+TEST_F(CaptureTest, EveryTrackAtOnceStaysBelowFullScale)
+{
+    audio->play(uint32_t(AudioTrack::THEME), true, 0.1f, 0.0f);
+    audio->play(uint32_t(AudioTrack::FOOTSTEPS), false, 5.0f, 1.0f);
+    audio->play(uint32_t(AudioTrack::SIZZLE), false, 1.0f, 1.0f);
+    audio->play(uint32_t(AudioTrack::THROW), false, 1.0f, 1.0f);
+    audio->play(uint32_t(AudioTrack::TING), false, 1.5f, 1.0f);
+    for (ObjectId fireball = 0; fireball < MAX_FIREBALLS; ++fireball)
+        audio->playForObject(fireball, uint32_t(AudioTrack::FIRE), 1.0f, true);
+    audio->play(uint32_t(AudioTrack::HOORAY), false, 1.0f, 0.0f);
+    std::this_thread::sleep_for(1500ms);
+    const Recording r = shutDown();
+    ASSERT_GE(r.seconds(), 0.5);
+    EXPECT_LT(r.peak(), 32767);
+    EXPECT_GT(r.peak(), 16384) << "the loudest moment is not loud";
+}
+
 TEST(AudioWithoutDriver, CreationFailsInsteadOfCrashing)
 {
     ASSERT_TRUE(al_install_system(ALLEGRO_VERSION_INT, nullptr));

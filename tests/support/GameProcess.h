@@ -93,6 +93,53 @@ public:
         });
     }
 
+    // Starts the game (as start() does) and sends WM_DELETE_WINDOW to each
+    // top-level window made on the display from then on, the moment the X
+    // server reports it, until the process ends or `timeoutSeconds` pass.
+    // Returns how many were sent, or -1 when the display or the game could
+    // not be reached.
+    int startAndCloseNewWindowsAtOnce(double timeoutSeconds)
+    {
+        // Listening starts before the game does, so no window is missed.  A
+        // busy server can refuse a connection for a moment: try again.
+        Display* display = nullptr;
+        for (int attempt = 0; attempt < 50 && !(display = XOpenDisplay(nullptr)); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!display)
+            return -1;
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        int sent = start() ? 0 : -1;
+        const auto deadline = clock::now() + seconds(timeoutSeconds);
+        while (sent >= 0 && clock::now() < deadline && !exited(0.0)) {
+            if (!XPending(display)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            XEvent created;
+            XNextEvent(display, &created);
+            if (created.type != CreateNotify || created.xcreatewindow.override_redirect)
+                continue;
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window = created.xcreatewindow.window;
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+            XFlush(display);
+            ++sent;
+        }
+        XSync(display, False); // errors arrive while the handler is ours
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return sent;
+    }
+
     // What another program's XDestroyWindow does (xdotool windowclose).
     void destroyWindow()
     {

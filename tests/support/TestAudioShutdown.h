@@ -4,8 +4,6 @@
 // the stop's wake-up (see AudioOutput.h), the process ends at once with the
 // tests' result so far, because uninstalling past the stuck stop would hang.
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +11,5 @@
 
 inline void uninstallTestAudio()
 {
-    if (uninstallAudioWithin(std::chrono::seconds(10)))
-        return;
-    std::fprintf(stderr, "The sound output did not stop within 10 s (Allegro's OpenAL stop); ending here.\n");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+    uninstallAudioWithin(std::chrono::seconds(10), ::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
 }

@@ -12,6 +12,7 @@
 
 #include "Audio.h"
 #include "AudioOutput.h"
+#include "CloseRequests.h"
 #include "Game.h"
 #include "Gameplay.h"
 #include "Graphics.h"
@@ -39,12 +40,7 @@ constexpr std::chrono::milliseconds AUDIO_STOP_LIMIT{2000};
 void uninstallSubsystems()
 {
     al_uninstall_joystick();
-    if (!uninstallAudioWithin(AUDIO_STOP_LIMIT)) {
-        // The window is gone already; Allegro cannot be uninstalled past the
-        // stuck stop, so the process ends here, as it would have.
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
+    uninstallAudioWithin(AUDIO_STOP_LIMIT); // a stuck stop ends the process here
     al_uninstall_keyboard();
     al_uninstall_mouse();
     al_uninstall_system();
@@ -58,7 +54,15 @@ void uninstallSubsystems()
 {
     uninstallAudioWithin(AUDIO_STOP_LIMIT);
     std::fflush(stdout);
-    std::_Exit(0);
+    std::_Exit(EXIT_QUIT);
+}
+
+// A close request came while the game was starting: what was made so far
+// is taken down as at the end of a game.
+StartUp closedDuringStartUp(GameRun& run)
+{
+    shutDownGame(run);
+    return StartUp::CLOSED;
 }
 
 void loadTracks(Audio& audio)
@@ -178,25 +182,31 @@ bool initSystems(Systems& systems)
     return true;
 }
 
-bool startGame(GameRun& run)
+StartUp startGame(GameRun& run)
 {
     if (!initAllegro()) {
         std::printf("Failed to initialize allegro.\n");
-        return false;
+        return StartUp::FAILED;
     }
 
     ALLEGRO_DISPLAY* display = createGameDisplay();
     if (!display) {
         std::printf("Failed to create display.\n");
         uninstallSubsystems();
-        return false;
+        return StartUp::FAILED;
     }
     // Listening starts before anything slow: a close or a resize that the
-    // window manager sends in the first half second is not lost.
+    // window manager sends in the first half second is not lost.  A close
+    // that came while the window was being made has no event (see
+    // CloseRequests.h); from here on start-up stops at the next step after
+    // a close, the way a close in the game ends it.
     Game& game = run.game;
-    ALLEGRO_EVENT_QUEUE* queue = createEventQueue(display, game);
+    run.display = display;
+    run.queue = createEventQueue(display, game);
     al_set_window_title(display, "Brimblefrost!");
     setWindowIcons(display);
+    if (closeRequested())
+        return closedDuringStartUp(run);
 
     game.systems = new Systems();
     if (!initSystems(*game.systems)) {
@@ -204,21 +214,25 @@ bool startGame(GameRun& run)
         destroySystemParts(*game.systems); // what was built, while its GL context lives
         delete game.systems;
         game.systems = nullptr;
-        al_destroy_event_queue(queue);
+        al_destroy_event_queue(run.queue);
         al_destroy_display(display);
+        run.queue = nullptr;
+        run.display = nullptr;
         uninstallSubsystems();
-        return false;
+        return StartUp::FAILED;
     }
+    if (closeRequested())
+        return closedDuringStartUp(run);
     loadTracks(*game.systems->audio);
     initUi(display, game);
-    run.display = display;
-    run.queue = queue;
     run.window = new WindowWatch(display);
     if (!run.window->windowExists())
         endWithoutWindow();
     followWindowSize(display, *game.systems->graphics); // resized before the queue listened
+    if (closeRequested())
+        return closedDuringStartUp(run);
     setUpLevel(game);
-    return true;
+    return StartUp::STARTED;
 }
 
 void shutDownGame(GameRun& run)
@@ -226,8 +240,10 @@ void shutDownGame(GameRun& run)
     Game& game = run.game;
     delete run.window;
     run.window = nullptr;
-    destroySystemParts(*game.systems);
-    shutdownUi(game);
+    if (game.systems)
+        destroySystemParts(*game.systems);
+    if (game.imguiContext)
+        shutdownUi(game);
     delete game.systems;
     game.systems = nullptr;
     al_destroy_event_queue(run.queue);
@@ -240,13 +256,16 @@ void shutDownGame(GameRun& run)
 int runGame()
 {
     GameRun run;
-    if (!startGame(run))
-        return 0;
+    switch (startGame(run)) {
+    case StartUp::FAILED: return EXIT_START_FAILED;
+    case StartUp::CLOSED: return EXIT_QUIT;
+    case StartUp::STARTED: break;
+    }
     while (run.game.state != GameState::QUIT) {
         runFrame(run.queue, run.display, run.game, run.timing);
         if (!run.window->windowExists())
             endWithoutWindow(); // destroyed from outside: as a close request
     }
     shutDownGame(run);
-    return 0;
+    return EXIT_QUIT;
 }

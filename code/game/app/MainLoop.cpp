@@ -13,6 +13,7 @@
 #include "Gameplay.h"
 #include "Graphics.h"
 #include "LoopTiming.h"
+#include "MouseTrickle.h"
 #include "Physics.h"
 #include "Scene.h"
 #include "Ui.h"
@@ -45,19 +46,16 @@ void handleEvent(const ALLEGRO_EVENT& event, Game& game)
 
 void processEvents(ALLEGRO_EVENT_QUEUE* queue, Game& game)
 {
-    // Dear ImGui sees only each mouse button's state at the start of a frame,
-    // so a press and its release in one frame would be a lost click: such a
-    // release waits in the queue for the next frame.
-    unsigned pressedThisFrame = 0;
-    const auto buttonBit = [](const ALLEGRO_EVENT& e) { return e.mouse.button < 32 ? 1u << e.mouse.button : 0u; };
+    // Dear ImGui sees the mouse once a frame; the trickle keeps for the next
+    // frame what would hide a press or a release (MouseTrickle.h).
+    MouseTrickle mouse;
     ALLEGRO_EVENT event;
     while (al_peek_next_event(queue, &event)) {
-        if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_UP && (pressedThisFrame & buttonBit(event)))
+        if (mouse.waits(event))
             break;
         al_drop_next_event(queue);
-        if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN)
-            pressedThisFrame |= buttonBit(event);
-        ImGui_ImplAllegro5_ProcessEvent(&event);
+        if (!mouse.feed(event))
+            ImGui_ImplAllegro5_ProcessEvent(&event);
         handleEvent(event, game);
     }
     if (game.state == GameState::PLAYING)

@@ -1,6 +1,8 @@
 #include "AudioOutput.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -8,10 +10,23 @@
 
 #include <allegro5/allegro_audio.h>
 
+#include "PeakLimiter.h"
+
 namespace {
+
+constexpr unsigned OUTPUT_RATE = 44100;
 
 ALLEGRO_VOICE* outputVoice = nullptr;
 ALLEGRO_MIXER* masterMixer = nullptr;
+// On the master mixer, so that nothing reaches the voice at full scale.
+PeakLimiter masterLimiter(OUTPUT_RATE);
+
+// Allegro's mixing thread calls this with each mixed buffer of float frames
+// before it goes to the voice.
+void limitMasterMix(void* buffer, unsigned int frames, void* limiter)
+{
+    static_cast<PeakLimiter*>(limiter)->process(static_cast<float*>(buffer), frames, 2);
+}
 
 // Destroying the voice stops it (the one stop that can hang) and detaches
 // the master mixer.
@@ -23,33 +38,6 @@ void destroyOutput(ALLEGRO_VOICE* voice, ALLEGRO_MIXER* mixer)
         al_destroy_mixer(mixer);
 }
 
-// Runs `work` on a thread of its own and waits at most `limit` for it.  A
-// thread that overruns is left behind; it owns its share of the wait state.
-template <typename Work>
-bool runWithin(Work work, std::chrono::milliseconds limit)
-{
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool finished = false;
-    };
-    auto done = std::make_shared<Done>();
-    std::thread worker([done, work] {
-        work();
-        std::lock_guard<std::mutex> lock(done->mutex);
-        done->finished = true;
-        done->changed.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(done->mutex);
-    if (!done->changed.wait_for(lock, limit, [&] { return done->finished; })) {
-        worker.detach();
-        return false;
-    }
-    lock.unlock();
-    worker.join();
-    return true;
-}
-
 } // namespace
 
 ALLEGRO_MIXER* openAudioOutput()
@@ -59,14 +47,16 @@ ALLEGRO_MIXER* openAudioOutput()
     // Allegro asserts (or crashes) inside al_create_voice without a driver.
     if (!al_is_audio_installed())
         return nullptr;
-    ALLEGRO_VOICE* voice = al_create_voice(44100, ALLEGRO_AUDIO_DEPTH_INT16, ALLEGRO_CHANNEL_CONF_2);
+    ALLEGRO_VOICE* voice = al_create_voice(OUTPUT_RATE, ALLEGRO_AUDIO_DEPTH_INT16, ALLEGRO_CHANNEL_CONF_2);
     if (!voice)
         return nullptr;
-    ALLEGRO_MIXER* mixer = al_create_mixer(44100, ALLEGRO_AUDIO_DEPTH_FLOAT32, ALLEGRO_CHANNEL_CONF_2);
+    ALLEGRO_MIXER* mixer = al_create_mixer(OUTPUT_RATE, ALLEGRO_AUDIO_DEPTH_FLOAT32, ALLEGRO_CHANNEL_CONF_2);
     if (!mixer) {
         al_destroy_voice(voice);
         return nullptr;
     }
+    masterLimiter = PeakLimiter(OUTPUT_RATE);
+    al_set_mixer_postprocess_callback(mixer, limitMasterMix, &masterLimiter);
     if (!al_attach_mixer_to_voice(mixer, voice)) {
         al_destroy_mixer(mixer);
         al_destroy_voice(voice);
@@ -79,24 +69,49 @@ ALLEGRO_MIXER* openAudioOutput()
 
 ALLEGRO_VOICE* audioOutputVoice() { return outputVoice; }
 
-bool closeAudioOutputWithin(std::chrono::milliseconds limit)
+void stopWithin(const std::function<void()>& stop, std::chrono::milliseconds limit, int exitCode)
 {
-    // Forgotten at once: even a stuck stop leaves the next open a fresh voice.
-    ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
-    ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
-    if (!voice)
-        return true;
-    return runWithin([voice, mixer] { destroyOutput(voice, mixer); }, limit);
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished = false;
+    };
+    // Shared, so that the wait state outlives this call whichever ends first.
+    auto done = std::make_shared<Done>();
+    std::thread worker([done, stop] {
+        stop();
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->finished = true;
+        done->changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->mutex);
+    if (!done->changed.wait_for(lock, limit, [&] { return done->finished; })) {
+        std::fprintf(stderr, "The sound output did not stop within %lld ms; the process ends here.\n",
+                     static_cast<long long>(limit.count()));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    }
+    lock.unlock();
+    worker.join();
 }
 
-bool uninstallAudioWithin(std::chrono::milliseconds limit)
+void closeAudioOutputWithin(std::chrono::milliseconds limit, int exitCode)
 {
     ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
     ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
-    return runWithin(
+    if (voice)
+        stopWithin([voice, mixer] { destroyOutput(voice, mixer); }, limit, exitCode);
+}
+
+void uninstallAudioWithin(std::chrono::milliseconds limit, int exitCode)
+{
+    ALLEGRO_VOICE* voice = std::exchange(outputVoice, nullptr);
+    ALLEGRO_MIXER* mixer = std::exchange(masterMixer, nullptr);
+    stopWithin(
         [voice, mixer] {
             destroyOutput(voice, mixer);
             al_uninstall_audio();
         },
-        limit);
+        limit, exitCode);
 }

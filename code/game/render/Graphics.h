@@ -25,6 +25,9 @@ public:
     // False when the programs could not all be built.
     bool init();
     // Targets for the current `resolution`; rebuilt by the shell on resize.
+    // Where the driver cannot make them, they are made smaller (see
+    // `targetFitScale`); false, with no targets, only when not even 1 x 1
+    // pixel could be made.  render() then draws no scene.
     bool createRenderTargets();
     void destroyRenderTargets();
     // One frame into the window: scene pass, bloom chain, output pass.
@@ -48,12 +51,18 @@ public:
     glm::uvec2 renderSize() const;
     // Sets `renderScale` and remakes the render targets if their size changes.
     void setRenderScale(float scale);
+    // The fraction of each side of the window that renderSize() takes.
+    double renderFactor() const;
 
     const Scene& scene;
     glm::vec2 resolution;
     // Fraction of each side of the window the scene renders at: 1 shows
     // every pixel; the loop lowers it on a machine that cannot keep up.
     float renderScale = 1.0f;
+    // The largest scale whose targets the driver could make, for the window
+    // size `targetFitWindow` only; no bound at any other size.
+    float targetFitScale = 1.0f;
+    glm::uvec2 targetFitWindow{0u, 0u};
     // The largest width or height a render target or viewport may have:
     // the least of the driver's texture, renderbuffer and viewport limits,
     // asked for by init().  No limit before that.
@@ -83,4 +92,8 @@ public:
     // static entry) and so marched the whole static scene: a frame that says
     // nothing about the machine's steady speed.
     bool refilledStaticScene = false;
+
+private:
+    // One try at every target, at renderSize(); false leaves none.
+    bool makeRenderTargets();
 };

@@ -132,7 +132,8 @@ bool Graphics::init()
     entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);
     nodeBuffer = createStorageBuffer(NODE_BUFFER_BYTES);
     maxTargetExtent = queryMaxTargetExtent();
-    createRenderTargets();
+    if (!createRenderTargets())
+        return false; // not even the smallest: the driver cannot render
     createNoiseTexture(noiseTexture);
     if (!createRenderTarget(MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS, GL_RGBA32F, flakePatternFramebuffer,
                             flakePatternTexture)) {
@@ -249,6 +250,13 @@ void Graphics::drawSceneTiles(bool refilled)
 
 void Graphics::render()
 {
+    // No targets could be made (see createRenderTargets): the window is left
+    // black, and the menus are still drawn over it.
+    if (sceneFramebuffer == 0) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
     renderScene();
     renderPostProcessing();
 }

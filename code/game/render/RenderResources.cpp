@@ -41,19 +41,29 @@ bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat
     glGenTextures(1, &texture);
     checkGLErrors();
 
+    bool complete = false;
     if (framebuffer != 0 && texture != 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
                      static_cast<GLsizei>(height), 0, GL_RGB, GL_FLOAT, nullptr);
+        // Out of memory (a huge window), or a size the driver will not take:
+        // the caller makes smaller targets, so this is no programming error.
+        bool allocated = true;
+        while (glGetError() != GL_NO_ERROR)
+            allocated = false;
         setFilterAndWrap(GL_LINEAR, GL_CLAMP_TO_EDGE);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        complete = allocated && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
+        checkGLErrors();
     }
+    if (!complete)
+        deleteRenderTarget(framebuffer, texture);
     framebufferOut = framebuffer;
     textureOut = texture;
-    return texture != 0;
+    return complete;
 }
 
 void deleteRenderTarget(uint32_t& framebuffer, uint32_t& texture)

@@ -12,7 +12,9 @@ constexpr uint32_t NOISE_TEXTURE_SIZE = 256;
 uint32_t createStorageBuffer(uint32_t bytes);
 
 // A framebuffer with one colour texture of the given size and internal
-// format as attachment 0; success when the texture exists.
+// format as attachment 0; success when the framebuffer is complete.  When
+// the driver cannot make it (out of memory, or a size it refuses) nothing
+// is kept, both handles are 0 and no GL error is left behind.
 bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat, uint32_t& framebufferOut,
                         uint32_t& textureOut);
 

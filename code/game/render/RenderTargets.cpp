@@ -16,11 +16,21 @@ uint32_t wholePixels(float extent) { return extent >= 1.0f ? static_cast<uint32_
 
 glm::uvec2 Graphics::windowSize() const { return {wholePixels(resolution.x), wholePixels(resolution.y)}; }
 
+double Graphics::renderFactor() const
+{
+    const glm::uvec2 window = windowSize();
+    const double limit = maxTargetExtent;
+    double factor = std::min({static_cast<double>(renderScale), limit / window.x, limit / window.y});
+    if (window == targetFitWindow)
+        factor = std::min(factor, static_cast<double>(targetFitScale));
+    return factor;
+}
+
 glm::uvec2 Graphics::renderSize() const
 {
     const glm::uvec2 window = windowSize();
     const double limit = maxTargetExtent;
-    const double factor = std::min({static_cast<double>(renderScale), limit / window.x, limit / window.y});
+    const double factor = renderFactor();
     // At scale 1 within the limits this is exactly the window.
     const auto side = [&](uint32_t extent) {
         const double scaled = std::floor(extent * factor);
@@ -39,14 +49,30 @@ void Graphics::setRenderScale(float scale)
 {
     const glm::uvec2 before = renderSize();
     renderScale = scale;
-    // Without targets (no GL yet) there is nothing to remake.
-    if (renderSize() == before || sceneFramebuffer == 0)
+    // Before init() (no GL yet) there is nothing to remake.
+    if (renderSize() == before || sceneProgram == 0)
         return;
     destroyRenderTargets();
     createRenderTargets();
 }
 
 bool Graphics::createRenderTargets()
+{
+    // A window can be larger than the driver has memory for (seen at
+    // 17000 x 17000 with other programs running): the scene then renders
+    // smaller, each side halved until the targets can be made, for as long
+    // as the window keeps this size.
+    while (!makeRenderTargets()) {
+        if (renderSize() == glm::uvec2(1u, 1u))
+            return false;
+        const double factor = renderFactor();
+        targetFitWindow = windowSize();
+        targetFitScale = static_cast<float>(factor / 2.0);
+    }
+    return true;
+}
+
+bool Graphics::makeRenderTargets()
 {
     // Every level is at least one pixel, so a tiny window still gets
     // complete targets and non-empty draws (the halving is otherwise exact).
@@ -81,8 +107,13 @@ bool Graphics::createRenderTargets()
     // The scene pass writes colour and brightness at once.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, brightTextures[0], 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return true;
+    if (!complete) {
+        std::printf("Failed to make scene framebuffer");
+        destroyRenderTargets();
+    }
+    return complete;
 }
 
 void Graphics::destroyRenderTargets()

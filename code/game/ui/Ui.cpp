@@ -88,6 +88,13 @@ void initUi(ALLEGRO_DISPLAY* display, Game& game)
     ImGuiIO& io = ImGui::GetIO();
     setDisplaySize(display, io);
     io.DeltaTime = STEP_SECONDS_F;
+    // ImGui finds the window under a press among those of the frame before,
+    // so the menus are laid out once now: a click that waited in the queue
+    // through start-up then lands on "Play!" in the first frame.
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    drawUiWindows(game, io.DisplaySize.x, io.DisplaySize.y);
+    ImGui::EndFrame();
 }
 
 void shutdownUi(Game& game)

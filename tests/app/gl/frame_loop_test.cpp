@@ -1,8 +1,10 @@
 // The frame loop with its window: processEvents hands queued events to
 // Dear ImGui and the game (a click pressed and released within one frame
-// stays a click: the release waits for the next frame), and runFrame runs a
-// whole frame, menus, gameplay, picture and removals, as the game does; a
-// resize event rebuilds the render targets at the window's size.
+// stays a click: the release waits for the next frame, and a press counts
+// where it was pressed however the pointer moved within that frame, even in
+// the menus' first frame), and runFrame runs a whole frame, menus,
+// gameplay, picture and removals, as the game does; a resize event rebuilds
+// the render targets at the window's size.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +13,9 @@
 #include <X11/Xlib.h>
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_x.h>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include "GameplayFixture.h"
 #include "GlTestContext.h"
@@ -54,6 +59,36 @@ protected:
         }
         ASSERT_TRUE(al_emit_user_event(&source, &event, nullptr));
     }
+    // A mouse event of button 1 at window pixel (x, y).
+    void queueMouse(unsigned type, float x, float y)
+    {
+        ALLEGRO_EVENT event{};
+        event.type = type;
+        event.mouse.display = display;
+        event.mouse.x = static_cast<int>(x);
+        event.mouse.y = static_cast<int>(y);
+        event.mouse.button = 1;
+        ASSERT_TRUE(al_emit_user_event(&source, &event, nullptr));
+    }
+    // A frame's events and menus, as runFrame has them, without the picture.
+    void uiFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            processEvents(queue, game);
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui::NewFrame();
+            drawUi(display, game, FrameReadout());
+        }
+    }
+    // The middle of "Play!" in the 1024 x 768 main menu, and a point on no button.
+    static ImVec2 playButton()
+    {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        return ImVec2(1024.0f / 2.0f - 150.0f + style.WindowPadding.x + 140.0f,
+                      768.0f / 2.0f - 150.0f + style.WindowPadding.y + 45.0f);
+    }
+    static constexpr float OFF_X = 100.0f, OFF_Y = 100.0f;
+
     unsigned nextQueued()
     {
         ALLEGRO_EVENT event;
@@ -88,6 +123,60 @@ TEST_F(FrameLoop, AReleaseOfAnotherButtonOrFromAnEarlierFrameGoesAtOnce)
     queueEvent(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 1);
     processEvents(queue, game);
     EXPECT_EQ(nextQueued(), 0u);
+}
+
+// Frames take seconds while the game starts: a click made then waits in the
+// queue and reaches the menus in their first frame.
+TEST_F(FrameLoop, AClickQueuedThroughStartUpPressesPlayInTheFirstFrames)
+{
+    const ImVec2 play = playButton();
+    queueMouse(ALLEGRO_EVENT_MOUSE_AXES, play.x, play.y);
+    queueMouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, play.x, play.y);
+    queueMouse(ALLEGRO_EVENT_MOUSE_BUTTON_UP, play.x, play.y);
+    uiFrames(3);
+    EXPECT_EQ(game.state, GameState::PLAYING);
+}
+
+// At a few frames a second, a press, moves and a release fall into one
+// frame: the press counts where it was pressed.  A drag off the button over
+// several frames is still no click.
+TEST_F(FrameLoop, MouseEventsWithinOneFramePressWhereThePressWas)
+{
+    struct Step {
+        unsigned type;
+        bool onPlay;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> queuedInOneFrame;
+    };
+    const unsigned MOVE = ALLEGRO_EVENT_MOUSE_AXES, DOWN = ALLEGRO_EVENT_MOUSE_BUTTON_DOWN,
+                   UP = ALLEGRO_EVENT_MOUSE_BUTTON_UP;
+    const Case cases[] = {
+        {"press, move off, release", {{MOVE, true}, {DOWN, true}, {MOVE, false}, {UP, false}}},
+        {"click, then a move", {{MOVE, true}, {DOWN, true}, {UP, true}, {MOVE, false}}},
+        {"move in, click, move out", {{MOVE, false}, {MOVE, true}, {DOWN, true}, {UP, true}, {MOVE, false}}},
+    };
+    const ImVec2 play = playButton();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.state = GameState::MAIN_MENU;
+        uiFrames(1);
+        for (const Step& s : c.queuedInOneFrame)
+            queueMouse(s.type, s.onPlay ? play.x : OFF_X, s.onPlay ? play.y : OFF_Y);
+        uiFrames(4);
+        EXPECT_EQ(game.state, GameState::PLAYING);
+        EXPECT_EQ(nextQueued(), 0u);
+    }
+
+    game.state = GameState::MAIN_MENU;
+    queueMouse(MOVE, play.x, play.y);
+    queueMouse(DOWN, play.x, play.y);
+    uiFrames(2);
+    queueMouse(MOVE, OFF_X, OFF_Y);
+    queueMouse(UP, OFF_X, OFF_Y);
+    uiFrames(2);
+    EXPECT_EQ(game.state, GameState::MAIN_MENU) << "a press dragged away is let go";
 }
 
 // A resize event: the render targets take the window's new size.

@@ -37,7 +37,7 @@ struct GameClock : ::testing::Test {
     GameRun run;
     bool started = false;
 
-    void SetUp() override { ASSERT_TRUE(started = startGame(run)); }
+    void SetUp() override { ASSERT_TRUE(started = startGame(run) == StartUp::STARTED); }
     void TearDown() override
     {
         if (started)

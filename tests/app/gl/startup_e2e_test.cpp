@@ -1,9 +1,10 @@
 // The real game binary on a virtual display: the window opens, Escape in the
 // main menu and closing the window both end it with code 0 (even a close
-// sent the moment the window appears, and twenty runs in a row each leave
+// sent the moment the window exists, and twenty runs in a row each leave
 // within seconds of their window), a window destroyed by another program
-// ends it too, and machines without OpenGL 4.6 or without any sound device
-// get their one-line message and exit code 0 instead of a crash or a hang.
+// ends it too, and machines without OpenGL 4.6, without any sound device or
+// without a display get their one-line message and exit code 1 (a failed
+// start) instead of a crash, a hang or a code that reads as a game played.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,6 +58,28 @@ TEST(StartupEndToEnd, TwentyRunsEachQuitOnACloseSentAtOnce)
     }
 }
 
+// A close sent the moment the X server has made the window, before Allegro
+// has even returned it to the game: the game ends, as soon as start-up has
+// reached a point where it can stop.
+TEST(StartupEndToEnd, ACloseSentAsTheWindowIsMadeEndsTheGame)
+{
+    int failedStarts = 0;
+    for (int run = 0; run < 6; ++run) {
+        GameProcess game;
+        const int sent = game.startAndCloseNewWindowsAtOnce(60.0);
+        ASSERT_GE(sent, 0) << "run " << run << ": the display or the game could not be reached";
+        if (sent == 0 && game.output() == "Failed to initialize allegro.\n" && failedStarts++ < 2) {
+            // Allegro's own rare start-up fault on a busy Xvfb (see below).
+            std::printf("run %d: Allegro failed to start; starting again\n", run--);
+            continue;
+        }
+        ASSERT_GT(sent, 0) << "run " << run << ": no window was made; exit code " << game.exitCode << ": "
+                           << game.output();
+        ASSERT_TRUE(game.exited(60.0)) << "run " << run << ": the close request was lost";
+        EXPECT_EQ(game.exitCode, 0) << "run " << run << ": " << game.output();
+    }
+}
+
 TEST(StartupEndToEnd, AWindowDestroyedFromOutsideEndsTheGame)
 {
     GameProcess game;
@@ -67,13 +90,28 @@ TEST(StartupEndToEnd, AWindowDestroyedFromOutsideEndsTheGame)
     EXPECT_EQ(game.exitCode, 0);
 }
 
-TEST(StartupEndToEnd, ADriverWithoutOpenGL46FailsCleanly)
+// A machine that cannot run the game: its one line on standard output and
+// exit code 1, quickly, instead of a crash, a hang or a code that reads as
+// a game played.
+TEST(StartupEndToEnd, ADriverWithoutOpenGL46OrNoDisplayFailsCleanly)
 {
-    GameProcess game;
-    ASSERT_TRUE(game.start({"MESA_GL_VERSION_OVERRIDE="}));
-    ASSERT_TRUE(game.exited(20.0)) << "the game hung without an OpenGL 4.6 context";
-    EXPECT_EQ(game.exitCode, 0);
-    EXPECT_EQ(game.output(), "Failed to create display.\n");
+    struct Case {
+        const char* what;
+        const char* environment;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a driver without OpenGL 4.6", "MESA_GL_VERSION_OVERRIDE=", "Failed to create display.\n"},
+        {"no display", "DISPLAY=", "Failed to initialize allegro.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameProcess game;
+        ASSERT_TRUE(game.start({c.environment}));
+        ASSERT_TRUE(game.exited(20.0)) << "the game hung";
+        EXPECT_EQ(game.exitCode, 1);
+        EXPECT_EQ(game.output(), c.output);
+    }
 }
 
 TEST(StartupEndToEnd, NoSoundDeviceFailsCleanly)
@@ -85,7 +123,7 @@ TEST(StartupEndToEnd, NoSoundDeviceFailsCleanly)
     GameProcess game;
     ASSERT_TRUE(game.start({"ALSOFT_CONF=" + conf}));
     ASSERT_TRUE(game.exited(30.0)) << "the game hung without a sound device";
-    EXPECT_EQ(game.exitCode, 0);
+    EXPECT_EQ(game.exitCode, 1);
     const std::string out = game.output();
     EXPECT_TRUE(out == "Failed to initialize game->\n" || out == "Failed to initialize allegro.\n") << out;
 }

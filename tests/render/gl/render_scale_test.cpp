@@ -156,4 +156,40 @@ TEST_F(RenderScale, TargetsStayWithinTheDriversLimitsAndALargerWindowStillFills)
     graphics->maxTargetExtent = limit;
 }
 
+// Targets the driver cannot make (out of memory for a huge window; forced
+// here by claiming a larger size limit than the driver has and asking for a
+// render size past its real one): no GL error reaches the error trap, the
+// scene renders at the largest halving that could be made, and a frame runs
+// cleanly.  The bound holds for that window size only.
+TEST_F(RenderScale, TargetsTheDriverCannotMakeAreMadeSmallerWithoutAGlError)
+{
+    const uint32_t limit = graphics->maxTargetExtent;
+    graphics->maxTargetExtent = 1u << 20;
+    // A 400 x 2 window at 50 times its size: 20000 x 100 is past the limit.
+    graphics->destroyRenderTargets();
+    graphics->resolution = {400.0f, 2.0f};
+    graphics->renderScale = 50.0f;
+    ASSERT_LT(limit, 20000u) << "this driver takes the size meant to fail";
+    EXPECT_TRUE(graphics->createRenderTargets());
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+    const glm::uvec2 made = graphics->levelSize(0);
+    EXPECT_LE(made.x, limit);
+    EXPECT_GE(made.x, limit / 2) << "halved no further than needed";
+    EXPECT_EQ(made.x / 400u, made.y / 2u) << "the window's shape is kept";
+    expectTargetsAt(made);
+    graphics->frameCount = 1;
+    graphics->render();
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+
+    // Another scale at this window size does not try the failed size again;
+    // another window size starts afresh.
+    graphics->setRenderScale(60.0f);
+    EXPECT_EQ(graphics->levelSize(0), made);
+    graphics->maxTargetExtent = limit;
+    graphics->setRenderScale(1.0f);
+    resize(WIDTH, HEIGHT);
+    expectTargetsAt({WIDTH, HEIGHT});
+    frame();
+}
+
 } // namespace
