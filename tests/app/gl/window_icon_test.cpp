@@ -53,7 +53,7 @@ std::map<uint32_t, std::vector<uint32_t>> windowIconProperty(Window window)
 TEST(WindowIcon, StartUpGivesTheWindowEveryIconSize)
 {
     GameRun run;
-    ASSERT_TRUE(startGame(run));
+    ASSERT_EQ(startGame(run), StartUp::STARTED);
     const std::map<uint32_t, std::vector<uint32_t>> icons = windowIconProperty(al_get_x_window_id(run.display));
     shutDownGame(run);
 
