@@ -52,7 +52,7 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
         std::vector<EntryBox> moving;
         const std::vector<EntryBox> boxes = scene.entryBoxes();
         for (uint32_t i = 0; i < scene.entryCount(); ++i)
-            if (!isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(scene.entries()[i].typeValue()))))
+            if (!isStaticEntry(scene.entries()[i]))
                 moving.push_back(boxes[i]);
 
         const Camera& camera = scene.camera;

@@ -41,7 +41,7 @@ uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const Scene
     uint64_t staticEntries = 0;
     for (uint32_t i = 0; i < entryCount; ++i) {
         const SceneEntry& entry = entries[i];
-        if (isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(entry.typeValue()))))
+        if (isStaticEntry(entry))
             staticEntries += hashBytes(&entry, sizeof entry);
     }
     return hashBytes(&staticEntries, sizeof staticEntries, key);

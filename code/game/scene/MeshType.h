@@ -3,6 +3,7 @@
 // numbers themselves are shared with the shaders (MeshTypes.h).
 #include <cstdint>
 
+#include "GpuRecords.h"
 #include "MeshTypes.h"
 
 enum class MeshType : uint32_t {
@@ -26,3 +27,7 @@ inline bool isStaticMesh(MeshType type)
     return type == MeshType::STATIC_PLATFORMS || type == MeshType::SCENE_BOUNDS || type == MeshType::GROUND ||
            type == MeshType::TREE;
 }
+
+// The mesh type of an entry: the whole part of its type value.
+inline MeshType meshTypeOf(const SceneEntry& entry) { return static_cast<MeshType>(static_cast<uint32_t>(entry.typeValue())); }
+inline bool isStaticEntry(const SceneEntry& entry) { return isStaticMesh(meshTypeOf(entry)); }

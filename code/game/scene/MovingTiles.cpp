@@ -81,8 +81,13 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
     // No static point lies below the lowest static box.
     float floorY = INFINITY;
     for (uint32_t i = 0; i < scene.entryCount(); ++i)
-        if (isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(scene.entries()[i].typeValue()))))
+        if (isStaticEntry(scene.entries()[i]))
             floorY = std::min(floorY, boxes[i].min.y);
+    // Without a static entry nothing is kept: every tile may as well be marked.
+    if (!std::isfinite(floorY)) {
+        std::fill(marks.begin(), marks.end(), 1);
+        return marks;
+    }
 
     const auto mark = [&](const Outline& outline) {
         if (outline.whole) {
@@ -101,7 +106,7 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
     };
 
     for (uint32_t i = 0; i < scene.entryCount(); ++i) {
-        if (isStaticMesh(static_cast<MeshType>(static_cast<uint32_t>(scene.entries()[i].typeValue()))))
+        if (isStaticEntry(scene.entries()[i]))
             continue;
         glm::vec3 near[8];
         corners(boxes[i], near);
@@ -111,7 +116,7 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
         glm::vec3 far[8];
         for (int c = 0; c < 8; ++c) {
             const float drop = lightPos.y - near[c].y;
-            if (!(drop > 1e-3f) || !std::isfinite(floorY)) {
+            if (!(drop > 1e-3f)) {
                 std::fill(marks.begin(), marks.end(), 1);
                 return marks;
             }
