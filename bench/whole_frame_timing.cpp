@@ -41,6 +41,7 @@
 #include "BenchTiming.h"
 #include "BusyScene.h"
 #include "GlTestContext.h"
+#include "GoldenPicture.h"
 #include "Graphics.h"
 #include "MainLoop.h"
 #include "OrdinaryScene.h"
@@ -121,20 +122,6 @@ FrameTime timedFrame(Graphics& graphics, std::vector<unsigned char>* picture = n
     return timedFrame(graphics, [] {}, picture);
 }
 
-// Peak signal-to-noise ratio of 8-bit pictures, in dB; infinite when equal.
-double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return std::nan("");
-    double sum = 0.0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-    }
-    const double mse = sum / double(a.size());
-    return mse == 0.0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 void printRow(const std::string& name, double cpuMs, double wallMs, double psnrDb = std::nan(""))
 {
     char psnrText[32] = "-";
@@ -177,7 +164,7 @@ void steadyCases(const TestScene& testScene, const Options& options)
         if (scale.value == 1.0f)
             fullPicture = picture;
         printRow(std::string("steady:") + testScene.name + ":1024x768:" + scale.name, median(cpu), median(wall),
-                 psnr(picture, fullPicture));
+                 golden::psnr(picture, fullPicture));
     }
 }
 

@@ -18,8 +18,8 @@
 # - "old" is REVISION exported with git archive into
 #   build/frame-compare/<sha>/src, with the current tool's files copied in
 #   (bench/whole_frame_timing.cpp, bench/BenchTiming.h,
-#   bench/WholeFrameTiming.cmake, tests/support/OrdinaryScene.h and
-#   ScatteredObjects.h), built in
+#   bench/WholeFrameTiming.cmake, tests/support/OrdinaryScene.h,
+#   ScatteredObjects.h and GoldenPicture.h), built in
 #   build/frame-compare/<sha>/build.  Both are kept for the next run; remove
 #   the folder to start afresh.
 # - The tools run current, old, current, old ... (N rounds, default 2), each
@@ -36,7 +36,7 @@ set -euo pipefail
 FIRST_WITH_SCENE=21afe9f
 TOOL=whole_frame_timing
 TOOL_FILES=(bench/whole_frame_timing.cpp bench/BenchTiming.h bench/WholeFrameTiming.cmake
-            tests/support/OrdinaryScene.h tests/support/ScatteredObjects.h)
+            tests/support/OrdinaryScene.h tests/support/ScatteredObjects.h tests/support/GoldenPicture.h)
 
 root=$(git rev-parse --show-toplevel)
 cd "$root"

@@ -39,6 +39,11 @@ layout(location = 1) out vec4 out_brightColor;
 // and where nothing moving is near: it only takes that colour.  The driver
 // drops the rest of main() from it, and this part from the full program.
 layout(constant_id = 0) const bool SCENE_KEPT_TILES = false;
+// The program for tiles whose kept static scene is not filled yet: it
+// scales the small stand-in picture up (StandInPicture.h).
+layout(constant_id = 1) const bool SCENE_STAND_IN_TILES = false;
+layout(binding = 3) uniform sampler2D in_standInColour;
+layout(binding = 4) uniform sampler2D in_standInBright;
 
 #include "scene/bvh_march.glsl"
 #include "scene/lighting.glsl"
@@ -85,6 +90,12 @@ void WriteColour(vec3 color)
 
 void main()
 {
+    if (SCENE_STAND_IN_TILES) {
+        vec2 texCoord = gl_FragCoord.xy / in_resolution;
+        out_color = vec4(texture(in_standInColour, texCoord).rgb, 1.0);
+        out_brightColor = vec4(texture(in_standInBright, texCoord).rgb, 0.0);
+        return;
+    }
 #ifdef SCENE_STATIC_CACHE
     if (SCENE_KEPT_TILES) {
         vec3 keptColour;

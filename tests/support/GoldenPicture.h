@@ -3,6 +3,7 @@
 // zlib), read back and compared with a fresh rendering.  Rows top first.
 #include <zlib.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -101,6 +102,21 @@ inline Difference compare(const Rgb8& a, const Rgb8& b)
     d.meanAbs = pixels ? double(sum) / double(pixels * 3) : 0.0;
     d.shareOver8 = pixels ? double(over) / double(pixels) : 0.0;
     return d;
+}
+
+// Peak signal-to-noise ratio of two 8-bit pictures' bytes, in dB; infinite
+// when equal, NaN when their sizes differ.
+inline double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return std::nan("");
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    const double mse = sum / double(a.size());
+    return mse == 0.0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 } // namespace golden

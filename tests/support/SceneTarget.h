@@ -8,6 +8,17 @@
 #include "GoldenPicture.h"
 #include "Graphics.h"
 
+// The scene pass of the current frame, repeated while the kept static scene
+// is still being filled (a resize or a change to the static scene spreads
+// that over a few frames, the stand-in picture showing meanwhile): after it
+// the scene target holds the frame's exact picture.
+inline void renderSceneFilled(Graphics& graphics)
+{
+    graphics.renderScene();
+    for (uint32_t frame = 1; graphics.keptTiles.filling() && frame <= graphics.staticFillFrames; ++frame)
+        graphics.renderScene();
+}
+
 // The scene colour target of the last scene pass, top row first.
 inline golden::Rgb8 readScene(const Graphics& graphics)
 {

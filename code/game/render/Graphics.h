@@ -6,11 +6,16 @@
 #include <glm/vec2.hpp>
 
 #include "KeptTiles.h"
+#include "StandInPicture.h"
 #include "StaticSceneCache.h"
 
 class Scene;
 
 constexpr uint32_t BLOOM_LEVELS = 5;
+// How many frames the kept static scene takes to fill again after a resize,
+// a change of scale or of the static scene; the stand-in picture shows
+// meanwhile.
+constexpr uint32_t STATIC_FILL_FRAMES = 4;
 
 class Graphics {
 public:
@@ -37,8 +42,11 @@ public:
     void renderScene();
     void renderPostProcessing();
     // The scene pass's draw, tile by tile; `refilled` when the kept images
-    // were emptied for this pass.
-    void drawSceneTiles(bool refilled);
+    // were emptied for this pass.  True when it filled some of them.
+    bool drawSceneTiles(bool refilled);
+    // The whole scene, small, into the stand-in picture, for the tiles still
+    // waiting to be filled.
+    void drawStandIn();
     // Pixel size of bloom level `level` (level 0 is the scene target): the
     // render size halved per level, never below 1 x 1.
     glm::uvec2 levelSize(uint32_t level) const;
@@ -72,6 +80,8 @@ public:
     uint32_t sceneProgram = 0, blurProgram = 0, downsampleProgram = 0, outputProgram = 0;
     // The scene shader made to only take kept colours, for the kept tiles.
     uint32_t keptTilesProgram = 0;
+    // The scene shader made to only scale up the stand-in picture.
+    uint32_t standInTilesProgram = 0;
     // The scene pass's tiles, a point each: the kept ones, then the rest.
     uint32_t tileBuffer = 0;
     uint32_t tileBufferTiles = 0;
@@ -87,13 +97,19 @@ public:
     uint32_t brightFramebuffers[BLOOM_LEVELS] = {}, brightTextures[BLOOM_LEVELS] = {};
     uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
     StaticSceneCache staticCache;
-    // Whether the last scene pass started from empty kept images (new
-    // targets after a resize or a change of scale, another camera, a changed
-    // static entry) and so marched the whole static scene: a frame that says
-    // nothing about the machine's steady speed.
+    StandInPicture standIn;
+    // Frames a refill of the kept images is spread over; 1 fills them in the
+    // frame that emptied them (the exact picture at once, as tests want).
+    uint32_t staticFillFrames = STATIC_FILL_FRAMES;
+    // Whether the last scene pass filled kept images emptied by a resize, a
+    // change of scale, another camera or a changed static entry, marching
+    // the static scene there: a frame that says nothing about the machine's
+    // steady speed.
     bool refilledStaticScene = false;
 
 private:
     // One try at every target, at renderSize(); false leaves none.
     bool makeRenderTargets();
+    // The scene target as the scene program's output, at the render size.
+    void bindScenePicture();
 };

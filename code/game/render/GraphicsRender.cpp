@@ -45,8 +45,13 @@ constexpr GLint OUTPUT_RESOLUTION = 11;
 constexpr GLint TILES_ON = 100;
 constexpr GLint TILES_TARGET_SIZE = 101;
 constexpr GLuint TILE_LIST_BINDING = 2;
-// The scene shader's specialization constant that makes it the kept tiles'.
+// The scene shader's specialization constants that make it the kept tiles'
+// and the stand-in tiles'.
 constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
+constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
+// Texture units of the stand-in picture for the stand-in tiles' program.
+constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
+constexpr GLuint STAND_IN_BRIGHT_UNIT = 4;
 
 void deleteProgram(uint32_t& program)
 {
@@ -91,6 +96,7 @@ Graphics::~Graphics()
     deleteProgram(outputProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
+    deleteProgram(standInTilesProgram);
     deleteBuffer(tileBuffer);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
@@ -117,11 +123,12 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
         glDeleteShader(vertexShader);
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0) {
+        flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -148,7 +155,7 @@ void Graphics::renderScene()
     // Only the used prefixes are copied.
     uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
-    refilledStaticScene =
+    const bool refilled =
         bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
@@ -160,10 +167,7 @@ void Graphics::renderScene()
     glBindFramebuffer(GL_FRAMEBUFFER, flakePatternFramebuffer);
     drawFullScreenStrip();
 
-    // The previous frame's viewport may be from before a resize.
-    setViewport(levelSize(0));
     glUseProgram(sceneProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
     glActiveTexture(GL_TEXTURE0);
@@ -173,8 +177,6 @@ void Graphics::renderScene()
     glUniform3fv(SCENE_CAM_TARGET, 1, &camera.target.x);
     glUniform1f(SCENE_CAM_INV_FOV, camera.invFov);
     glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
-    const glm::vec2 sceneSize(levelSize(0));
-    glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
     glUniform1ui(SCENE_FRAME_COUNT, frameCount);
     glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
     glm::vec2 snowShifts[SNOW_LAYER_COUNT];
@@ -182,37 +184,70 @@ void Graphics::renderScene()
     glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
     checkGLErrors();
 
-    const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, colourAndBrightness);
-    drawSceneTiles(refilledStaticScene);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    bindScenePicture();
+    refilledStaticScene = drawSceneTiles(refilled);
 
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLuint unit : {STAND_IN_BRIGHT_UNIT, STAND_IN_COLOUR_UNIT, 1u, 0u}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
 }
 
+// The scene target at the render size, colour and brightness at once, for
+// the scene program that is in use.
+void Graphics::bindScenePicture()
+{
+    const glm::uvec2 size = levelSize(0);
+    setViewport(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, colourAndBrightness);
+    const glm::vec2 sceneSize(size);
+    glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
+}
+
+void Graphics::drawStandIn()
+{
+    bindStaticSceneCache(standIn.cache,
+                         staticSceneKey(scene.camera, standIn.size, scene.entries(), scene.entryCount()));
+    setViewport(standIn.size);
+    glBindFramebuffer(GL_FRAMEBUFFER, standIn.framebuffer);
+    const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, colourAndBrightness);
+    const glm::vec2 size(standIn.size);
+    glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
+    glUniform1i(TILES_ON, 0);
+    drawFullScreenStrip();
+
+    // Back to the full picture and its own kept images.
+    bindStaticSceneCache(staticCache, staticCache.key);
+    bindScenePicture();
+}
+
 // The scene program over the picture, one point per 16 x 16 tile, except
-// where the kept tiles' program can stand in: tiles whose every colour is
-// kept and where nothing moving can show.  A picture smaller than a tile is
-// drawn whole.
-void Graphics::drawSceneTiles(bool refilled)
+// where the kept tiles' program can stand in (tiles whose every colour is
+// kept and where nothing moving can show) and where the stand-in picture
+// does (tiles waiting to be filled).  A picture smaller than a tile is drawn
+// whole.
+bool Graphics::drawSceneTiles(bool refilled)
 {
     const glm::uvec2 size = levelSize(0);
     if (size.x < SCREEN_TILE_SIZE || size.y < SCREEN_TILE_SIZE) {
         drawFullScreenStrip();
-        return;
+        return refilled;
     }
     if (refilled || !keptTiles.matches(size, sceneProgram))
-        keptTiles.reset(size, sceneProgram);
+        keptTiles.reset(size, sceneProgram, standIn.size.x != 0 ? staticFillFrames : 1u);
     const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
     std::vector<uint32_t> origins;
-    const uint32_t kept = keptTiles.plan(movingTiles(scene, size, light), origins);
+    const TilePlan plan = keptTiles.plan(movingTiles(scene, size, light), origins);
     const uint32_t count = static_cast<uint32_t>(origins.size());
+    if (plan.standIn > 0)
+        drawStandIn();
 
     if (tileBuffer == 0 || tileBufferTiles < count) {
         deleteBuffer(tileBuffer);
@@ -222,16 +257,26 @@ void Graphics::drawSceneTiles(bool refilled)
     uploadStorage(tileBuffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
     const glm::vec2 targetSize(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (kept > 0) {
-        glUseProgram(keptTilesProgram);
+    const auto drawTiles = [&](uint32_t program, uint32_t first, uint32_t tiles) {
+        if (tiles == 0)
+            return;
+        glUseProgram(program);
         glUniform1i(TILES_ON, 1);
         glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
-        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(kept));
+        glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
+    };
+    drawTiles(keptTilesProgram, 0, plan.kept);
+    drawTiles(sceneProgram, plan.kept, plan.full);
+    if (plan.standIn > 0) {
+        glActiveTexture(GL_TEXTURE0 + STAND_IN_COLOUR_UNIT);
+        glBindTexture(GL_TEXTURE_2D, standIn.colourTexture);
+        glActiveTexture(GL_TEXTURE0 + STAND_IN_BRIGHT_UNIT);
+        glBindTexture(GL_TEXTURE_2D, standIn.brightTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glUseProgram(standInTilesProgram);
+        glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+        drawTiles(standInTilesProgram, plan.kept + plan.full, plan.standIn);
     }
-    glUseProgram(sceneProgram);
-    glUniform1i(TILES_ON, 1);
-    glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
-    glDrawArrays(GL_POINTS, static_cast<GLint>(kept), static_cast<GLsizei>(count - kept));
     glDisable(GL_PROGRAM_POINT_SIZE);
 
     if (keptTiles.needsCheck()) {
@@ -246,6 +291,7 @@ void Graphics::drawSceneTiles(bool refilled)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         keptTiles.check(rgba);
     }
+    return plan.filled > 0;
 }
 
 void Graphics::render()

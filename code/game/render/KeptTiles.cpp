@@ -6,13 +6,17 @@
 
 #include "MovingTiles.h"
 
-void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program)
+void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames)
 {
     size = pictureSize;
     tiles = tileCount(pictureSize);
     sceneProgram = program;
-    states.assign(size_t(tiles.x) * tiles.y, UNKNOWN);
+    states.assign(size_t(tiles.x) * tiles.y, UNFILLED);
     candidates.clear();
+    nextFill = 0;
+    const uint32_t count = static_cast<uint32_t>(states.size());
+    const uint32_t frames = std::max(fillFrames, 1u);
+    fillShare = std::max((count + frames - 1) / frames, 1u);
 }
 
 // The last column and row are drawn as whole tiles too, moved in to end at
@@ -23,23 +27,34 @@ glm::uvec2 KeptTiles::origin(uint32_t tile) const
     return glm::min(corner, size - glm::uvec2(SCREEN_TILE_SIZE));
 }
 
-uint32_t KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins)
+TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins)
 {
     origins.clear();
     candidates.clear();
+    TilePlan plan;
+    const uint32_t count = static_cast<uint32_t>(states.size());
+    const uint32_t fillEnd = std::min(nextFill + fillShare, count);
+    plan.filled = fillEnd - nextFill;
+    for (; nextFill < fillEnd; ++nextFill)
+        states[nextFill] = UNKNOWN;
+
     const auto pack = [](glm::uvec2 o) { return o.x | (o.y << 16); };
-    for (uint32_t t = 0; t < states.size(); ++t)
+    for (uint32_t t = 0; t < nextFill; ++t)
         if (states[t] == KEPT && !moving[t])
             origins.push_back(pack(origin(t)));
-    const uint32_t kept = static_cast<uint32_t>(origins.size());
-    for (uint32_t t = 0; t < states.size(); ++t) {
+    plan.kept = static_cast<uint32_t>(origins.size());
+    for (uint32_t t = 0; t < nextFill; ++t) {
         if (states[t] == KEPT && !moving[t])
             continue;
         origins.push_back(pack(origin(t)));
         if (states[t] == UNKNOWN && !moving[t])
             candidates.push_back(t);
     }
-    return kept;
+    plan.full = static_cast<uint32_t>(origins.size()) - plan.kept;
+    for (uint32_t t = nextFill; t < count; ++t)
+        origins.push_back(pack(origin(t)));
+    plan.standIn = count - nextFill;
+    return plan;
 }
 
 glm::uvec2 KeptTiles::checkRows() const

@@ -6,21 +6,38 @@
 // in full with nothing moving near) and for as long as nothing moving can
 // show in it this frame.  Tiles holding sky never qualify: the sky changes
 // with time.
+//
+// After the images are emptied, marching the whole static scene again in one
+// frame would stall the game for seconds on a slow machine.  So the tiles
+// are filled a share at a time, over `fillFrames` frames, in row order; a
+// tile still waiting takes the stand-in picture (StandInPicture.h) instead.
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+// How a frame draws its tiles: the draw list holds `kept` tiles for the kept
+// tiles' program, then `full` for the scene program (`filled` of them filling
+// their kept images in this frame), then `standIn` waiting for their turn.
+struct TilePlan {
+    uint32_t kept = 0, full = 0, standIn = 0;
+    uint32_t filled = 0;
+};
+
 class KeptTiles {
 public:
-    // Every tile unknown again: new kept images, or another scene program.
-    void reset(glm::uvec2 pictureSize, uint32_t program);
+    // Every tile waiting to be filled again, a share in each of the next
+    // `fillFrames` frames (at least 1): new kept images, or another scene
+    // program.
+    void reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames = 1);
     bool matches(glm::uvec2 pictureSize, uint32_t program) const { return size == pictureSize && sceneProgram == program; }
 
     // This frame's draw lists: the tiles' lower left pixels (x | y << 16),
-    // the kept ones first; `moving` marks the tiles something moving may
-    // show in (MovingTiles.h).  Returns the number of kept ones.
-    uint32_t plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins);
+    // in the plan's order; `moving` marks the tiles something moving may
+    // show in (MovingTiles.h).
+    TilePlan plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins);
+    // Whether some tiles still wait to be filled.
+    bool filling() const { return nextFill < states.size(); }
 
     // The tiles this frame drew in full with nothing moving near, still
     // unknown: whether their colours are now all kept.  Empty when none.
@@ -34,12 +51,15 @@ public:
     uint32_t keptCount() const;
 
 private:
-    enum State : uint8_t { UNKNOWN, KEPT, NEVER };
+    enum State : uint8_t { UNFILLED, UNKNOWN, KEPT, NEVER };
     glm::uvec2 origin(uint32_t tile) const;
 
     glm::uvec2 size{0u, 0u};
     glm::uvec2 tiles{0u, 0u};
     uint32_t sceneProgram = 0;
     std::vector<uint8_t> states;
+    // Tiles below this index are filled; `fillShare` more each frame.
+    uint32_t nextFill = 0;
+    uint32_t fillShare = 1;
     std::vector<uint32_t> candidates;
 };

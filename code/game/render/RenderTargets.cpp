@@ -1,5 +1,6 @@
 // The renderer's render targets: the scene target and the two five-level
-// bloom chains, made at the render size (the window's, scaled and limited).
+// bloom chains, made at the render size (the window's, scaled and limited),
+// and the stand-in picture a quarter that size.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -104,6 +105,11 @@ bool Graphics::makeRenderTargets()
         return false;
     }
 
+    // Without a stand-in the kept images are filled in one frame, as slow
+    // as that is: the picture is still right.
+    if (!createStandInPicture(sceneSize, standIn))
+        std::printf("Failed to make the stand-in picture\n");
+
     // The scene pass writes colour and brightness at once.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, brightTextures[0], 0);
@@ -120,6 +126,7 @@ void Graphics::destroyRenderTargets()
 {
     deleteRenderTarget(sceneFramebuffer, sceneTexture);
     destroyStaticSceneCache(staticCache);
+    destroyStandInPicture(standIn);
     for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
         deleteRenderTarget(brightFramebuffers[i], brightTextures[i]);
         deleteRenderTarget(blurFramebuffers[i], blurTextures[i]);

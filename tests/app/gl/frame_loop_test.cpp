@@ -237,8 +237,8 @@ TEST_F(FrameLoop, RunFramePlaysPausesAndAppliesRemovals)
     EXPECT_GT(world.graphics().frameCount, drawnBefore) << "but its picture keeps time";
 }
 
-// A frame that fills the kept static scene again (after a resize, a change
-// of scale or of the camera) marches the whole static scene: it is no
+// The frames that fill the kept static scene again (after a resize, a change
+// of scale or of the camera) march the static scene: they are no
 // measure of the steady frame and must not move the render scale, or the
 // scale's new targets would be filled again, and so on down.
 TEST_F(FrameLoop, FramesThatFillTheKeptStaticSceneAgainLeaveTheRenderScale)
@@ -258,6 +258,12 @@ TEST_F(FrameLoop, FramesThatFillTheKeptStaticSceneAgainLeaveTheRenderScale)
         EXPECT_TRUE(graphics.refilledStaticScene);
         EXPECT_EQ(graphics.renderScale, 1.0f) << "frame " << frame;
     }
+    // The last camera's kept images take a few more frames to fill.
+    for (uint32_t frame = 1; frame < graphics.staticFillFrames; ++frame) {
+        runFrame(queue, display, game, timing);
+        EXPECT_TRUE(graphics.refilledStaticScene);
+    }
+    EXPECT_EQ(graphics.renderScale, 1.0f);
     for (int frame = 0; frame < 6; ++frame)
         runFrame(queue, display, game, timing);
     EXPECT_FALSE(graphics.refilledStaticScene);

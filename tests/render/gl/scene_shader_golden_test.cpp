@@ -80,7 +80,7 @@ TEST_F(SceneGolden, StartupAndBusyScenes)
         ASSERT_TRUE(graphics.init());
         picture.second(scene);
         graphics.frameCount = 1;
-        graphics.renderScene();
+        renderSceneFilled(graphics);
         check(picture.first, readScene(graphics));
     }
 }
@@ -154,7 +154,7 @@ TEST_F(SceneGolden, ObjectCloseUps)
             add(p.type, p.position, p.subType, p.angle);
         scene.updateTransforms(ids, transforms);
         graphics.frameCount = 1;
-        graphics.renderScene();
+        renderSceneFilled(graphics);
         const golden::Rgb8 panel = readScene(graphics);
         const size_t left = (k % COLUMNS) * W, top = (k / COLUMNS) * H;
         for (uint32_t y = 0; y < H; ++y)

@@ -19,6 +19,7 @@
 #include "GameplayShared.h"
 #include "Graphics.h"
 #include "Scene.h"
+#include "SceneTarget.h"
 #include "ShaderPrograms.h"
 #include "spirv_scene_step_count_frag.h"
 
@@ -138,7 +139,7 @@ protected:
     {
         scene->updateTransforms(ids, transforms);
         graphics->frameCount = 1;
-        graphics->renderScene();
+        renderSceneFilled(*graphics);
         Picture picture;
         picture.rgb.resize(size_t(WIDTH) * HEIGHT * 3);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, graphics->sceneFramebuffer);
@@ -519,7 +520,7 @@ TEST_F(ScenePicture, ContactSheetOfTheObjects)
             add(panels[k].objects[i].first, panels[k].objects[i].second, panels[k].subTypes[i]);
         scene->updateTransforms(ids, transforms);
         graphics->frameCount = 1;
-        graphics->renderScene();
+        renderSceneFilled(*graphics);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, graphics->sceneFramebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -3,6 +3,8 @@
 // drawn with what was kept must be the very frame drawn from scratch: after
 // moving objects cross kept pixels or their shadow rays, after the static
 // scene or the camera changes, and after a resize (down to 1 x 1 and back).
+// New kept images fill over a few frames, a stand-in picture showing where
+// they are not filled yet.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,10 +36,11 @@ protected:
         graphics->frameCount = 1;
     }
 
-    // The scene pass of the current frame, with whatever the pass kept.
+    // The scene pass of the current frame, with whatever the pass kept
+    // (once the kept images are filled).
     golden::Rgb8 draw()
     {
-        graphics->renderScene();
+        renderSceneFilled(*graphics);
         return readScene(*graphics);
     }
 
@@ -151,6 +154,35 @@ TEST_F(StaticSceneCache, FirstFrameAfterAResizeIsRight)
     expectSame(half, drawFromScratch());
     graphics->setRenderScale(1.0f);
     expectSame(draw(), before);
+}
+
+// New kept images are filled a share of tiles at a time, so that a resize
+// never stalls a frame for seconds.  The tiles still waiting meanwhile show
+// the small stand-in picture: every one of those frames is whole and near
+// the exact picture, with moving objects in it, and the last one is exact.
+TEST_F(StaticSceneCache, FramesThatFillNewKeptImagesShowAWholePicture)
+{
+    buildBusyScene(*scene);
+    ASSERT_GT(graphics->staticFillFrames, 1u);
+    const golden::Rgb8 exact = draw();
+    graphics->destroyRenderTargets();
+    ASSERT_TRUE(graphics->createRenderTargets());
+
+    std::vector<golden::Rgb8> frames;
+    do {
+        graphics->renderScene();
+        EXPECT_TRUE(graphics->refilledStaticScene) << "a filling frame does not measure the machine";
+        frames.push_back(readScene(*graphics));
+    } while (graphics->keptTiles.filling() && frames.size() < 2 * graphics->staticFillFrames);
+    EXPECT_EQ(frames.size(), graphics->staticFillFrames);
+    for (size_t k = 0; k + 1 < frames.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(golden::compare(frames[k], exact).largest, 8) << "the stand-in shows while filling";
+        EXPECT_GT(golden::psnr(frames[k].rgb, exact.rgb), 20.0);
+    }
+    expectSame(frames.back(), exact);
+    graphics->renderScene();
+    EXPECT_FALSE(graphics->refilledStaticScene);
 }
 
 // The camera ray's gather holds a few entries and drops the rest in walk

@@ -1,0 +1,85 @@
+// The scene pass's tile plan: kept tiles first, then tiles drawn in full,
+// then tiles still waiting for their kept images, filled a share a frame
+// after the images are emptied.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "KeptTiles.h"
+#include "MovingTiles.h"
+
+namespace {
+
+// 64 x 48 pixels: 4 x 3 tiles.
+constexpr glm::uvec2 PICTURE{64u, 48u};
+constexpr uint32_t TILES = 12;
+
+struct FillCase {
+    uint32_t fillFrames;
+    std::vector<uint32_t> filledPerFrame;
+};
+
+TEST(KeptTilesFill, NewImagesFillAShareOfTilesEachFrameAndTheRestStandIn)
+{
+    const FillCase cases[] = {
+        {1, {12}},
+        {4, {3, 3, 3, 3}},
+        {5, {3, 3, 3, 3}}, // a share is rounded up
+        {0, {12}},         // taken as 1
+        {40, std::vector<uint32_t>(12, 1)},
+    };
+    const std::vector<uint8_t> nothingMoving(TILES, 0);
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.fillFrames);
+        KeptTiles tiles;
+        tiles.reset(PICTURE, 1u, c.fillFrames);
+        std::vector<uint32_t> origins;
+        uint32_t filled = 0;
+        for (uint32_t want : c.filledPerFrame) {
+            ASSERT_TRUE(tiles.filling());
+            const TilePlan plan = tiles.plan(nothingMoving, origins);
+            EXPECT_EQ(plan.kept, filled) << "earlier frames' tiles had every colour kept";
+            filled += want;
+            EXPECT_EQ(plan.filled, want);
+            EXPECT_EQ(plan.full, want);
+            EXPECT_EQ(plan.standIn, TILES - filled);
+            EXPECT_EQ(origins.size(), TILES) << "every tile is drawn every frame";
+            tiles.check(std::vector<float>(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f));
+        }
+        EXPECT_FALSE(tiles.filling());
+        const TilePlan steady = tiles.plan(nothingMoving, origins);
+        EXPECT_EQ(steady.filled, 0u);
+        EXPECT_EQ(steady.standIn, 0u);
+        EXPECT_EQ(steady.kept, TILES) << "every colour was kept";
+    }
+}
+
+// Tiles are drawn by the program their list position says: a tile waiting
+// for its kept images must never land in the kept or full lists, nor a
+// filled one in the stand-in list, whatever moves.
+TEST(KeptTilesFill, ListsHoldEachTileOnceInItsPlace)
+{
+    KeptTiles tiles;
+    tiles.reset(PICTURE, 1u, 3);
+    std::vector<uint8_t> moving(TILES, 0);
+    moving[1] = moving[9] = 1;
+    std::vector<uint32_t> origins;
+    const TilePlan first = tiles.plan(moving, origins);
+    ASSERT_EQ(first.filled, 4u);
+    // The first four tiles (row 0) are drawn in full, the rest stand in.
+    const std::vector<uint32_t> expected = {0u, 16u, 32u, 48u,                                   // full
+                                            16u << 16, 16u | 16u << 16, 32u | 16u << 16, 48u | 16u << 16,
+                                            32u << 16, 16u | 32u << 16, 32u | 32u << 16, 48u | 32u << 16};
+    EXPECT_EQ(origins, expected);
+    // Row 0 has every colour kept, except tile 1 which something moving
+    // crosses (not checked, drawn in full).
+    tiles.check(std::vector<float>(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f));
+    const TilePlan second = tiles.plan(moving, origins);
+    EXPECT_EQ(second.kept, 3u);
+    EXPECT_EQ(second.full, 5u); // tile 1, and row 1 filling now
+    EXPECT_EQ(second.standIn, 4u);
+    EXPECT_EQ(origins[second.kept], 16u) << "tile 1 follows the kept ones";
+}
+
+} // namespace
