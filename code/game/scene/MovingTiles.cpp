@@ -18,6 +18,9 @@ constexpr float OUTLINE_MARGIN = 4.0f;
 // to the floor, each boxed on its own, so a long slanted shadow marks a band
 // of tiles rather than the rectangle around it.
 constexpr int SHADOW_PIECES = 8;
+// How far off a static surface its shadow ray may start (the shader lifts
+// it by up to twice 0.03 along the normal and the light), with room to spare.
+constexpr float SHADOW_RAY_START = 0.1f;
 
 // Where the camera's rays go, in gl_FragCoord pixels, as the scene shader
 // casts them.
@@ -105,9 +108,27 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
             std::fill(marks.begin() + y * tiles.x + from.x, marks.begin() + y * tiles.x + to.x + 1, 1);
     };
 
+    // A moving shadow shows only on static surfaces, and every one lies in
+    // its entry's box; the shadow ray starts a little off the surface.
+    std::vector<EntryBox> receivers;
+    for (uint32_t i = 0; i < scene.entryCount(); ++i)
+        if (isStaticEntry(scene.entries()[i]))
+            receivers.push_back({boxes[i].min - SHADOW_RAY_START, boxes[i].max + SHADOW_RAY_START});
+
+    const auto markBox = [&](const EntryBox& box) {
+        glm::vec3 c[8];
+        corners(box, c);
+        Outline outline;
+        for (const glm::vec3& p : c)
+            outline.add(projection, p);
+        mark(outline);
+    };
+
     for (uint32_t i = 0; i < scene.entryCount(); ++i) {
         if (isStaticEntry(scene.entries()[i]))
             continue;
+        // Camera rays through the box.
+        markBox(boxes[i]);
         glm::vec3 near[8];
         corners(boxes[i], near);
         // Where each corner's shadow ray, walked back from the light, reaches
@@ -123,12 +144,20 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
             const float reach = std::max(0.0f, (near[c].y - floorY) / drop);
             far[c] = near[c] + (near[c] - lightPos) * reach;
         }
+        // Each piece of the shadow, boxed, where it meets a static box.
         for (int piece = 0; piece < SHADOW_PIECES; ++piece) {
-            Outline outline;
+            EntryBox shadow{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
             for (float u : {float(piece) / SHADOW_PIECES, float(piece + 1) / SHADOW_PIECES})
-                for (int c = 0; c < 8; ++c)
-                    outline.add(projection, near[c] + (far[c] - near[c]) * u);
-            mark(outline);
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec3 p = near[c] + (far[c] - near[c]) * u;
+                    shadow.min = glm::min(shadow.min, p);
+                    shadow.max = glm::max(shadow.max, p);
+                }
+            for (const EntryBox& receiver : receivers) {
+                const EntryBox meet{glm::max(shadow.min, receiver.min), glm::min(shadow.max, receiver.max)};
+                if (meet.min.x <= meet.max.x && meet.min.y <= meet.max.y && meet.min.z <= meet.max.z)
+                    markBox(meet);
+            }
         }
     }
     return marks;
