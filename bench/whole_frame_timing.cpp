@@ -24,7 +24,8 @@
 // Options: --frames N (timed steady frames, default 5), --warmup N (frames
 // after a change of scale before timing, default 3), --resize-frames N
 // (default 8), --scene startup|ordinary|busy (may repeat; default all three),
-// --no-steady, --no-resize.
+// --no-steady, --no-resize, --pictures DIR (each steady case's last picture
+// as DIR/<scene>-<scale>.png, to look at).
 //
 // scripts/compare-frame-bench.sh runs this tool built from an older revision
 // beside the current one and prints the ratios; the tool therefore uses only
@@ -45,6 +46,7 @@
 #include "Graphics.h"
 #include "MainLoop.h"
 #include "OrdinaryScene.h"
+#include "PngWriter.h"
 #include "Scene.h"
 #include "StartupScene.h"
 
@@ -57,6 +59,7 @@ struct Options {
     std::vector<std::string> scenes;
     bool steady = true;
     bool resize = true;
+    std::string pictures;
 };
 
 struct TestScene {
@@ -142,6 +145,17 @@ void settle(Graphics& graphics, float scale, int warmup)
         timedFrame(graphics);
 }
 
+// A window picture (bottom row first, as read back) as a PNG file.
+void writePicture(const std::string& path, const std::vector<unsigned char>& bottomFirst)
+{
+    const size_t stride = size_t(WINDOW_W) * 3;
+    std::vector<unsigned char> topFirst(bottomFirst.size());
+    for (size_t y = 0; y < size_t(WINDOW_H) && (y + 1) * stride <= bottomFirst.size(); ++y)
+        std::copy_n(&bottomFirst[(WINDOW_H - 1 - y) * stride], stride, &topFirst[y * stride]);
+    if (!png::writeRgb(path.c_str(), topFirst.data(), WINDOW_W, WINDOW_H))
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+}
+
 void steadyCases(const TestScene& testScene, const Options& options)
 {
     Scene scene;
@@ -163,6 +177,8 @@ void steadyCases(const TestScene& testScene, const Options& options)
         }
         if (scale.value == 1.0f)
             fullPicture = picture;
+        if (!options.pictures.empty())
+            writePicture(options.pictures + "/" + testScene.name + "-" + scale.name + ".png", picture);
         printRow(std::string("steady:") + testScene.name + ":1024x768:" + scale.name, median(cpu), median(wall),
                  golden::psnr(picture, fullPicture));
     }
@@ -245,6 +261,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.steady = false;
         else if (arg == "--no-resize")
             options.resize = false;
+        else if (arg == "--pictures" && i + 1 < argc)
+            options.pictures = argv[++i];
         else
             ok = false;
         if (!ok) {

@@ -36,7 +36,8 @@ set -euo pipefail
 FIRST_WITH_SCENE=21afe9f
 TOOL=whole_frame_timing
 TOOL_FILES=(bench/whole_frame_timing.cpp bench/BenchTiming.h bench/WholeFrameTiming.cmake
-            tests/support/OrdinaryScene.h tests/support/ScatteredObjects.h tests/support/GoldenPicture.h)
+            tests/support/OrdinaryScene.h tests/support/ScatteredObjects.h tests/support/GoldenPicture.h
+            tests/support/PngWriter.h)
 
 root=$(git rev-parse --show-toplevel)
 cd "$root"

@@ -4,6 +4,22 @@
 layout(location = 11) uniform vec2 in_resolution;
 layout(location = 0, binding = 0) uniform sampler2D in_textures[6]; // locations 0 to 5
 layout(location = 0) out vec4 out_color;
+// Behind a lower render scale: the static scene's lit colour at the
+// window's own size (alpha 1 where known), shown wherever every scene pixel
+// the lookup blends saw the static scene alone (their alpha is 1).
+layout(location = 12) uniform bool in_fullSizeStatic;
+layout(binding = 6) uniform sampler2D in_fullSizeColour;
+
+vec3 SceneColour(vec2 texCoord)
+{
+    vec4 scene = texture(in_textures[0], texCoord);
+    if (in_fullSizeStatic && scene.a > 0.999) {
+        vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
+        if (kept.a != 0.0)
+            return clamp(kept.rgb, 0.0, 1.0); // as the scene target keeps colours
+    }
+    return scene.rgb;
+}
 
 vec3 Tonemap_ACES(vec3 x)
 {
@@ -13,8 +29,8 @@ vec3 Tonemap_ACES(vec3 x)
 void main()
 {
     vec2 texCoord = gl_FragCoord.xy / in_resolution;
-    vec3 color = vec3(0.0);
-    for (int p = 0; p < 6; ++p)
+    vec3 color = SceneColour(texCoord);
+    for (int p = 1; p < 6; ++p)
         color += texture(in_textures[p], texCoord).rgb;
     color = Tonemap_ACES(color);
     out_color = vec4(color, 1.0);

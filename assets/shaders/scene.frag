@@ -80,9 +80,12 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 }
 #endif
 
-void WriteColour(vec3 color)
+// `staticAlone` is 1 where the pixel shows the static scene lit as always
+// (no moving shape, no moving shadow): a lower render scale's output shows
+// the window-size static colour there instead.
+void WriteColour(vec3 color, float staticAlone)
 {
-    out_color = vec4(color, 1.0);
+    out_color = vec4(color, staticAlone);
     // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
     float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
     out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
@@ -92,7 +95,7 @@ void main()
 {
     if (SCENE_STAND_IN_TILES) {
         vec2 texCoord = gl_FragCoord.xy / in_resolution;
-        out_color = vec4(texture(in_standInColour, texCoord).rgb, 1.0);
+        out_color = vec4(texture(in_standInColour, texCoord).rgb, 0.0);
         out_brightColor = vec4(texture(in_standInBright, texCoord).rgb, 0.0);
         return;
     }
@@ -100,7 +103,7 @@ void main()
     if (SCENE_KEPT_TILES) {
         vec3 keptColour;
         StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour);
-        WriteColour(keptColour);
+        WriteColour(keptColour, 1.0);
         return;
     }
 #endif
@@ -182,11 +185,13 @@ void main()
         // The sky changes with time, so it is never kept.
         color = SkyColor();
     }
+    float staticAlone = 0.0;
 #ifdef SCENE_STATIC_CACHE
     if (storeKept)
         StaticCache_Store(texel, kept, farPlane);
+    staticAlone = keepColour ? 1.0 : 0.0;
 #endif
-    WriteColour(color);
+    WriteColour(color, staticAlone);
 #ifdef SCENE_MARCH_STEP_COUNT
     // Instead of the picture: red, the camera march's steps out of 255;
     // green, 1 on a hit.  The picture goes to the brightness target, so that

@@ -2,6 +2,7 @@
 // The renderer: draws a Scene (its entries, BVH nodes and camera) into the
 // window.  Everything from init() on needs the window's GL context.
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -47,6 +48,11 @@ public:
     // The whole scene, small, into the stand-in picture, for the tiles still
     // waiting to be filled.
     void drawStandIn();
+    // A share of the window-size kept static scene, behind a lower render
+    // scale.  True while its first pass over the tiles goes on.
+    bool fillFullSizeStatic();
+    // Whether the window-size kept static scene is made: a lower render scale.
+    bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
     // Pixel size of bloom level `level` (level 0 is the scene target): the
     // render size halved per level, never below 1 x 1.
     glm::uvec2 levelSize(uint32_t level) const;
@@ -98,6 +104,15 @@ public:
     uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
     StaticSceneCache staticCache;
     StandInPicture standIn;
+    // Behind a lower render scale, the static scene is kept at the window's
+    // own size too, filled a little each frame; the output pass shows its
+    // colours wherever the scene pass saw the static scene alone.  None at
+    // scale 1, or where the window is larger than a target may be.
+    StaticSceneCache fullSizeCache;
+    KeptTiles fullSizeTiles;
+    // What the fill's draws write to (nothing reads it): window size.
+    uint32_t fullSizeFramebuffer = 0, fullSizeTexture = 0;
+    glm::uvec2 fullSizeExtent{0u, 0u};
     // Frames a refill of the kept images is spread over; 1 fills them in the
     // frame that emptied them (the exact picture at once, as tests want).
     uint32_t staticFillFrames = STATIC_FILL_FRAMES;
@@ -110,6 +125,13 @@ public:
 private:
     // One try at every target, at renderSize(); false leaves none.
     bool makeRenderTargets();
+    // The targets at the render size, and the window-size static scene.
+    void destroyScaledTargets();
+    void destroyFullSizeStatic();
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
+    // The screen tiles' lower left pixels into the tile list, for a draw.
+    void uploadTiles(const std::vector<uint32_t>& origins);
+    // Settles the tiles' check against the kept colours of `cache`.
+    void checkKeptTiles(KeptTiles& tiles, const StaticSceneCache& cache, glm::uvec2 size);
 };

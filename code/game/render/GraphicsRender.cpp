@@ -41,6 +41,8 @@ constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
 constexpr GLint BLUR_HORIZONTAL = 10;
 constexpr GLint BLUR_RESOLUTION = 11;
 constexpr GLint OUTPUT_RESOLUTION = 11;
+constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
+constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 // The full-screen vertex shader's tile mode (fullscreen_quad.vert).
 constexpr GLint TILES_ON = 100;
 constexpr GLint TILES_TARGET_SIZE = 101;
@@ -186,6 +188,8 @@ void Graphics::renderScene()
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
+    if (hasFullSizeStatic() && fillFullSizeStatic())
+        refilledStaticScene = true;
 
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindVertexArray(0);
@@ -245,16 +249,10 @@ bool Graphics::drawSceneTiles(bool refilled)
     const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
     std::vector<uint32_t> origins;
     const TilePlan plan = keptTiles.plan(movingTiles(scene, size, light), origins);
-    const uint32_t count = static_cast<uint32_t>(origins.size());
     if (plan.standIn > 0)
         drawStandIn();
 
-    if (tileBuffer == 0 || tileBufferTiles < count) {
-        deleteBuffer(tileBuffer);
-        tileBuffer = createStorageBuffer(count * sizeof(uint32_t));
-        tileBufferTiles = count;
-    }
-    uploadStorage(tileBuffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
+    uploadTiles(origins);
     const glm::vec2 targetSize(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
     const auto drawTiles = [&](uint32_t program, uint32_t first, uint32_t tiles) {
@@ -279,19 +277,75 @@ bool Graphics::drawSceneTiles(bool refilled)
     }
     glDisable(GL_PROGRAM_POINT_SIZE);
 
-    if (keptTiles.needsCheck()) {
-        // Which of the tiles drawn in full with nothing moving near now have
-        // every colour kept: read back once, when such tiles appear.
-        const glm::uvec2 rows = keptTiles.checkRows();
-        std::vector<float> rgba(size_t(size.x) * rows.y * 4);
-        imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticCache.colourFramebuffer);
-        glReadPixels(0, static_cast<GLint>(rows.x), static_cast<GLsizei>(size.x), static_cast<GLsizei>(rows.y),
-                     GL_RGBA, GL_FLOAT, rgba.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        keptTiles.check(rgba);
-    }
+    checkKeptTiles(keptTiles, staticCache, size);
     return plan.filled > 0;
+}
+
+void Graphics::uploadTiles(const std::vector<uint32_t>& origins)
+{
+    const uint32_t count = static_cast<uint32_t>(origins.size());
+    if (tileBuffer == 0 || tileBufferTiles < count) {
+        deleteBuffer(tileBuffer);
+        tileBuffer = createStorageBuffer(count * sizeof(uint32_t));
+        tileBufferTiles = count;
+    }
+    uploadStorage(tileBuffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
+}
+
+// The window-size kept static scene fills at about the pace of the render
+// size's own refill, a share of the pixels that pass marches: a full-size
+// frame's worth of marching would stall a lower scale for seconds.
+bool Graphics::fillFullSizeStatic()
+{
+    const glm::uvec2 window = windowSize();
+    const bool refilled = bindStaticSceneCache(
+        fullSizeCache, staticSceneKey(scene.camera, window, scene.entries(), scene.entryCount()));
+    if (refilled || !fullSizeTiles.matches(window, sceneProgram)) {
+        const glm::uvec2 render = levelSize(0);
+        const double share = double(render.x) * render.y / (double(window.x) * window.y);
+        fullSizeTiles.reset(window, sceneProgram, static_cast<uint32_t>(std::ceil(STATIC_FILL_FRAMES / share)));
+    }
+    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
+    std::vector<uint32_t> origins;
+    // Only the first pass over the tiles counts as filling; the odd tile
+    // tried again once nothing moving is near is part of a steady frame.
+    const bool filling = fullSizeTiles.filling();
+    const uint32_t count = fullSizeTiles.planFill(movingTiles(scene, window, light), origins);
+    if (count == 0)
+        return false;
+
+    uploadTiles(origins);
+    setViewport(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, fullSizeFramebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glUseProgram(sceneProgram);
+    const glm::vec2 size(window);
+    glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
+    glUniform1i(TILES_ON, 1);
+    glUniform2fv(TILES_TARGET_SIZE, 1, &size.x);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    // The output pass reads the colours as a texture.
+    imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
+    checkKeptTiles(fullSizeTiles, fullSizeCache, window);
+    return filling;
+}
+
+// Which of the tiles drawn in full with nothing moving near now have every
+// colour kept: read back once, when such tiles appear.
+void Graphics::checkKeptTiles(KeptTiles& tiles, const StaticSceneCache& cache, glm::uvec2 size)
+{
+    if (!tiles.needsCheck())
+        return;
+    const glm::uvec2 rows = tiles.checkRows();
+    std::vector<float> rgba(size_t(size.x) * rows.y * 4);
+    imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cache.colourFramebuffer);
+    glReadPixels(0, static_cast<GLint>(rows.x), static_cast<GLsizei>(size.x), static_cast<GLsizei>(rows.y), GL_RGBA,
+                 GL_FLOAT, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    tiles.check(rgba);
 }
 
 void Graphics::render()
@@ -361,6 +415,9 @@ void Graphics::renderPostProcessing()
         glBindTexture(GL_TEXTURE_2D, brightTextures[k - 1]);
         glUniform1i(SAMPLER_LOCATION + static_cast<GLint>(k), static_cast<GLint>(k));
     }
+    glUniform1i(OUTPUT_FULL_SIZE_STATIC, hasFullSizeStatic());
+    glActiveTexture(GL_TEXTURE0 + OUTPUT_FULL_SIZE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, fullSizeCache.colourTexture);
     const glm::uvec2 window = windowSize();
     const glm::vec2 windowExtent(window);
     glUniform2fv(OUTPUT_RESOLUTION, 1, &windowExtent.x);
@@ -374,7 +431,7 @@ void Graphics::renderPostProcessing()
             drawFullScreenStrip();
         }
     }
-    for (uint32_t k = BLOOM_LEVELS; k >= 1; --k) {
+    for (uint32_t k = OUTPUT_FULL_SIZE_UNIT; k >= 1; --k) {
         glActiveTexture(GL_TEXTURE0 + k);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

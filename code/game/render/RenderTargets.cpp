@@ -53,7 +53,7 @@ void Graphics::setRenderScale(float scale)
     // Before init() (no GL yet) there is nothing to remake.
     if (renderSize() == before || sceneProgram == 0)
         return;
-    destroyRenderTargets();
+    destroyScaledTargets();
     createRenderTargets();
 }
 
@@ -78,7 +78,7 @@ bool Graphics::makeRenderTargets()
     // Every level is at least one pixel, so a tiny window still gets
     // complete targets and non-empty draws (the halving is otherwise exact).
     const glm::uvec2 sceneSize = levelSize(0);
-    createRenderTarget(sceneSize.x, sceneSize.y, GL_RGB8, sceneFramebuffer, sceneTexture);
+    createRenderTarget(sceneSize.x, sceneSize.y, GL_RGBA8, sceneFramebuffer, sceneTexture);
     if (sceneTexture == 0) {
         std::printf("Failed to make scene framebuffer");
         destroyRenderTargets();
@@ -109,6 +109,22 @@ bool Graphics::makeRenderTargets()
     // as that is: the picture is still right.
     if (!createStandInPicture(sceneSize, standIn))
         std::printf("Failed to make the stand-in picture\n");
+    // Without the window-size static scene a lower scale shows only its own
+    // pixels, scaled up.
+    // It does not change with the scale, so it stays from one scale to the
+    // next while the window keeps its size.
+    const glm::uvec2 window = windowSize();
+    const bool smaller = sceneSize.x < window.x || sceneSize.y < window.y;
+    const bool wanted = smaller && window.x <= maxTargetExtent && window.y <= maxTargetExtent;
+    if (!wanted || fullSizeExtent != window)
+        destroyFullSizeStatic();
+    if (wanted && !hasFullSizeStatic()) {
+        if (createRenderTarget(window.x, window.y, GL_R8, fullSizeFramebuffer, fullSizeTexture) &&
+            createStaticSceneCache(window, fullSizeCache))
+            fullSizeExtent = window;
+        else
+            destroyFullSizeStatic();
+    }
 
     // The scene pass writes colour and brightness at once.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
@@ -122,7 +138,20 @@ bool Graphics::makeRenderTargets()
     return complete;
 }
 
+void Graphics::destroyFullSizeStatic()
+{
+    destroyStaticSceneCache(fullSizeCache);
+    deleteRenderTarget(fullSizeFramebuffer, fullSizeTexture);
+    fullSizeExtent = glm::uvec2(0u);
+}
+
 void Graphics::destroyRenderTargets()
+{
+    destroyScaledTargets();
+    destroyFullSizeStatic();
+}
+
+void Graphics::destroyScaledTargets()
 {
     deleteRenderTarget(sceneFramebuffer, sceneTexture);
     destroyStaticSceneCache(staticCache);

@@ -13,7 +13,7 @@ glm::uvec2 standInSize(glm::uvec2 renderSize)
 bool createStandInPicture(glm::uvec2 renderSize, StandInPicture& picture)
 {
     const glm::uvec2 size = standInSize(renderSize);
-    bool made = createRenderTarget(size.x, size.y, GL_RGB8, picture.framebuffer, picture.colourTexture) &&
+    bool made = createRenderTarget(size.x, size.y, GL_RGBA8, picture.framebuffer, picture.colourTexture) &&
                 createRenderTarget(size.x, size.y, GL_RGB16F, picture.brightFramebuffer, picture.brightTexture) &&
                 createStaticSceneCache(size, picture.cache);
     if (made) {

@@ -264,9 +264,10 @@ TEST_F(FrameLoop, FramesThatFillTheKeptStaticSceneAgainLeaveTheRenderScale)
         EXPECT_TRUE(graphics.refilledStaticScene);
     }
     EXPECT_EQ(graphics.renderScale, 1.0f);
-    for (int frame = 0; frame < 6; ++frame)
-        runFrame(queue, display, game, timing);
+    runFrame(queue, display, game, timing);
     EXPECT_FALSE(graphics.refilledStaticScene);
+    for (int frame = 0; frame < 5; ++frame)
+        runFrame(queue, display, game, timing);
     EXPECT_LT(graphics.renderScale, 1.0f) << "slow steady frames do lower it";
     EXPECT_TRUE(gltest::takeGLErrors().empty());
 }

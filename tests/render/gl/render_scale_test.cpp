@@ -10,6 +10,7 @@
 
 #include "GameplayFixture.h"
 #include "GlTestContext.h"
+#include "GoldenPicture.h"
 #include "Graphics.h"
 
 namespace {
@@ -113,6 +114,63 @@ TEST_F(RenderScale, TargetsFollowTheScaleAndTheWindowShowsTheSamePicture)
     EXPECT_TRUE(frame() == full) << "scale 1 must give the picture of every pixel again";
 }
 
+// Behind a lower scale the static scene is kept at the window's own size
+// too, filled over some frames; once it is, the window shows it wherever
+// nothing moving is near.  Against the same scale without it (a limit on
+// targets that the window exceeds), every pixel it changes comes much
+// nearer the full-scale picture (the bloom is still drawn at the lower
+// scale), and a change of scale keeps it.
+TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
+{
+    const std::vector<uint8_t> full = frame();
+    EXPECT_FALSE(graphics->hasFullSizeStatic());
+    graphics->setRenderScale(0.5f);
+    ASSERT_TRUE(graphics->hasFullSizeStatic());
+    frame();
+    EXPECT_TRUE(graphics->fullSizeTiles.filling()) << "a share at a time";
+    for (int k = 0; k < 64 && graphics->fullSizeTiles.filling(); ++k)
+        frame();
+    EXPECT_FALSE(graphics->fullSizeTiles.filling());
+    const std::vector<uint8_t> sharp = frame();
+
+    const uint32_t limit = graphics->maxTargetExtent;
+    graphics->maxTargetExtent = WIDTH / 2;
+    resize(WIDTH, HEIGHT);
+    EXPECT_FALSE(graphics->hasFullSizeStatic());
+    frame();
+    for (int k = 0; k < 8 && graphics->keptTiles.filling(); ++k)
+        frame();
+    const std::vector<uint8_t> soft = frame();
+    graphics->maxTargetExtent = limit;
+
+    std::vector<uint8_t> fullThere, sharpThere, softThere;
+    for (size_t i = 0; i < full.size(); i += 3) {
+        if (std::equal(&sharp[i], &sharp[i] + 3, &soft[i]))
+            continue;
+        fullThere.insert(fullThere.end(), &full[i], &full[i] + 3);
+        sharpThere.insert(sharpThere.end(), &sharp[i], &sharp[i] + 3);
+        softThere.insert(softThere.end(), &soft[i], &soft[i] + 3);
+    }
+    const double changed = double(fullThere.size()) / double(full.size());
+    const double sharpPsnr = golden::psnr(sharpThere, fullThere), softPsnr = golden::psnr(softThere, fullThere);
+    std::printf("%.0f %% of the pixels show the window-size static scene: %.2f dB against %.2f dB without it\n",
+                changed * 100.0, sharpPsnr, softPsnr);
+    EXPECT_GT(changed, 0.2);
+    EXPECT_GT(sharpPsnr, softPsnr + 3.0);
+
+    resize(WIDTH, HEIGHT);
+    graphics->setRenderScale(0.5f);
+    frame();
+    for (int k = 0; k < 64 && graphics->fullSizeTiles.filling(); ++k)
+        frame();
+    graphics->setRenderScale(0.375f);
+    frame();
+    EXPECT_FALSE(graphics->fullSizeTiles.filling()) << "a change of scale keeps what was filled";
+    graphics->setRenderScale(1.0f);
+    EXPECT_FALSE(graphics->hasFullSizeStatic());
+    EXPECT_TRUE(frame() == full) << "scale 1 shows every pixel as before";
+}
+
 TEST_F(RenderScale, TargetsStayWithinTheDriversLimitsAndALargerWindowStillFills)
 {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {};
@@ -152,7 +210,9 @@ TEST_F(RenderScale, TargetsStayWithinTheDriversLimitsAndALargerWindowStillFills)
     graphics->maxTargetExtent = 64;
     resize(WIDTH, HEIGHT);
     expectTargetsAt({64, 48});
-    EXPECT_TRUE(frame() == scaled);
+    // The same picture at that size; the scaled one also shows the
+    // window-size static scene where it has filled it.
+    EXPECT_LT(blockDifference(frame(), scaled), 3.0);
     graphics->maxTargetExtent = limit;
 }
 
