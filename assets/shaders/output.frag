@@ -6,17 +6,23 @@ layout(location = 0, binding = 0) uniform sampler2D in_textures[6]; // locations
 layout(location = 0) out vec4 out_color;
 // Behind a lower render scale: the static scene's lit colour at the
 // window's own size (alpha 1 where known), shown wherever every scene pixel
-// the lookup blends saw the static scene alone (their alpha is 1).
+// the lookup blends saw a static surface (their alpha 0.5 and up: 1 lit as
+// always, less where a moving shadow darkens it, by as much).
 layout(location = 12) uniform bool in_fullSizeStatic;
 layout(binding = 6) uniform sampler2D in_fullSizeColour;
 
 vec3 SceneColour(vec2 texCoord)
 {
     vec4 scene = texture(in_textures[0], texCoord);
-    if (in_fullSizeStatic && scene.a > 0.999) {
+    if (in_fullSizeStatic) {
         vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
-        if (kept.a != 0.0)
-            return clamp(kept.rgb, 0.0, 1.0); // as the scene target keeps colours
+        vec4 marks = textureGather(in_textures[0], texCoord, 3); // (0,1) (1,1) (1,0) (0,0)
+        if (kept.a != 0.0 && min(min(marks.x, marks.y), min(marks.z, marks.w)) >= 0.5) {
+            vec2 f = fract(texCoord * vec2(textureSize(in_textures[0], 0)) - 0.5);
+            vec4 shade = marks * 2.0 - 1.0;
+            float ratio = mix(mix(shade.w, shade.z, f.x), mix(shade.x, shade.y, f.x), f.y);
+            return clamp(kept.rgb * ratio, 0.0, 1.0); // as the scene target keeps colours
+        }
     }
     return scene.rgb;
 }

@@ -42,6 +42,11 @@ layout(constant_id = 0) const bool SCENE_KEPT_TILES = false;
 // The program for tiles whose kept static scene is not filled yet: it
 // scales the small stand-in picture up (StandInPicture.h).
 layout(constant_id = 1) const bool SCENE_STAND_IN_TILES = false;
+// The program that fills the window-size kept static scene behind a lower
+// render scale: the static scene alone, lit with the static scene's shadow
+// alone, so that every hit's colour can be kept at once.  Nothing reads
+// what it draws.
+layout(constant_id = 2) const bool SCENE_STATIC_FILL = false;
 layout(binding = 3) uniform sampler2D in_standInColour;
 layout(binding = 4) uniform sampler2D in_standInBright;
 
@@ -82,7 +87,10 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 
 // `staticAlone` is 1 where the pixel shows the static scene lit as always
 // (no moving shape, no moving shadow): a lower render scale's output shows
-// the window-size static colour there instead.
+// the window-size static colour there instead.  From 0.5 to 1 it is a
+// static surface that a moving shadow darkens, 0.5 + 0.5 x (its brightness
+// over the kept colour's), so that the output can darken the window-size
+// colour alike; 0 is anything else.
 void WriteColour(vec3 color, float staticAlone)
 {
     out_color = vec4(color, staticAlone);
@@ -90,6 +98,36 @@ void WriteColour(vec3 color, float staticAlone)
     float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
     out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
 }
+
+// Drops the moving entries a shadow ray gathered, for the static scene's own
+// shadow; false (and nothing dropped) when they may have crowded static
+// ones out of the gather.
+bool ForgetMovingEntries()
+{
+    if (g_rayHitSceneEntryCount >= MAX_RAY_ENTRIES)
+        return false;
+    g_rayHitCommonSlots = 0u;
+    g_rayHitFlakeSlots = 0u;
+    g_rayHitFireSlots = 0u;
+    g_rayHitSnowmanSlots = 0u;
+    g_rayHitMovingSlots = 0u;
+    return true;
+}
+
+#ifdef SCENE_STATIC_CACHE
+// The mark (see WriteColour) of a static hit whose colour something moving
+// changed: 0 unless its kept colour is known.
+float StaticShadeMark(bool staticHit, ivec2 texel, vec3 color)
+{
+    vec3 keptColour;
+    if (!staticHit || !StaticCache_LoadColour(texel, keptColour))
+        return 0.0;
+    const vec3 luma = vec3(0.2126, 0.7152, 0.0722);
+    float keptBrightness = dot(keptColour, luma);
+    float ratio = keptBrightness > 1e-4 ? clamp(dot(color, luma) / keptBrightness, 0.0, 1.0) : 1.0;
+    return 0.5 + 0.5 * ratio;
+}
+#endif
 
 void main()
 {
@@ -138,7 +176,7 @@ void main()
     // block of pixels pays for the costly shapes' steps only where its rays
     // gathered them.
     bool movingHit = false;
-    if (g_rayHitMovingSlots != 0u) {
+    if (g_rayHitMovingSlots != 0u && !SCENE_STATIC_FILL) {
         float nearest = min(kept.t, farPlane);
         MarchMovingGroup(rayDir, SCENE_COMMON, nearest, objDist, hitNormal, movingHit);
         MarchMovingGroup(rayDir, SCENE_FLAKES, nearest, objDist, hitNormal, movingHit);
@@ -161,19 +199,40 @@ void main()
         LitHit lit = LightHit(hitPos, hitNormal, viewDir, objDist.y);
         if (lit.castsShadow) {
             BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
+            if (SCENE_STATIC_FILL)
+                ForgetMovingEntries();
             bool staticShadowRay = g_rayHitMovingSlots == 0u;
-            if (!shadowKnown || !staticShadowRay)
-                shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
 #ifdef SCENE_STATIC_CACHE
-            // A static hit's shadow is kept while nothing moving is near its
-            // ray, and so is its colour.
+            // The static scene's own shadow of a static hit is worked out
+            // once and kept, and so is the colour it gives.  With something
+            // moving near the ray, a second pass of the one march (the
+            // software renderer pays for every march in the text) finds it
+            // without the moving entries.
+            float staticShadow = STATIC_SHADOW_UNKNOWN;
+            bool march = !shadowKnown || !staticShadowRay;
+            for (int pass = 0; march; ++pass) {
+                float s = LightShadow(lit.lightDir, lit.shadowOrigin);
+                if (pass == 0)
+                    shadow = s;
+                else
+                    staticShadow = s;
+                march = pass == 0 && !movingHit && !staticShadowRay && kept.shadow == STATIC_SHADOW_UNKNOWN &&
+                        ForgetMovingEntries();
+            }
             if (!movingHit && staticShadowRay) {
                 if (!shadowKnown) {
                     kept.shadow = shadow;
                     storeKept = true;
                 }
                 keepColour = true;
+            } else if (staticShadow != STATIC_SHADOW_UNKNOWN) {
+                kept.shadow = staticShadow;
+                storeKept = true;
+                StaticCache_StoreColour(texel, lit.ambient + lit.direct * staticShadow);
             }
+#else
+            if (!shadowKnown || !staticShadowRay)
+                shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
 #endif
         }
         color = lit.ambient + lit.direct * shadow;
@@ -189,7 +248,7 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     if (storeKept)
         StaticCache_Store(texel, kept, farPlane);
-    staticAlone = keepColour ? 1.0 : 0.0;
+    staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, texel, color);
 #endif
     WriteColour(color, staticAlone);
 #ifdef SCENE_MARCH_STEP_COUNT

@@ -82,31 +82,29 @@ TEST(KeptTilesFill, ListsHoldEachTileOnceInItsPlace)
     EXPECT_EQ(origins[second.kept], 16u) << "tile 1 follows the kept ones";
 }
 
-// Kept images no pass draws from directly fill a share of tiles a frame;
-// a tile that had something moving near when drawn is drawn again once it
-// is clear, in the room the share leaves, and nothing else is drawn.
-TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareAndRetryWhatMovingThingsSpoilt)
+// Kept images no pass draws from directly fill a share of tiles a frame,
+// each checked once: moving things do not disturb the program that fills
+// them.
+TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareOfTilesAFrame)
 {
     KeptTiles tiles;
     tiles.reset(PICTURE, 1u, 4); // 3 tiles a frame
-    std::vector<uint8_t> moving(TILES, 0);
-    moving[1] = 1;
-    const std::vector<float> allKept(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
+    std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
+    colours[3] = 0.0f; // the lower left pixel has no colour: the sky
     std::vector<uint32_t> origins;
-    EXPECT_EQ(tiles.planFill(moving, origins), 3u);
+    EXPECT_EQ(tiles.planFill(origins), 3u);
     EXPECT_EQ(origins, (std::vector<uint32_t>{0u, 16u, 32u}));
-    tiles.check(allKept); // tile 1 was not checked: something moved near it
-    moving[1] = 0;
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(tiles.planFill(moving, origins), 3u) << "the share is full of new tiles";
-        tiles.check(allKept);
+    EXPECT_TRUE(tiles.needsCheck());
+    tiles.check(colours);
+    for (int frame = 1; frame < 4; ++frame) {
+        EXPECT_TRUE(tiles.filling());
+        EXPECT_EQ(tiles.planFill(origins), 3u);
+        tiles.check(colours);
     }
     EXPECT_FALSE(tiles.filling());
-    EXPECT_EQ(tiles.planFill(moving, origins), 1u);
-    EXPECT_EQ(origins, std::vector<uint32_t>{16u}) << "tile 1, clear now";
-    tiles.check(allKept);
-    EXPECT_EQ(tiles.planFill(moving, origins), 0u) << "every tile settled";
-    EXPECT_EQ(tiles.keptCount(), TILES);
+    EXPECT_EQ(tiles.planFill(origins), 0u) << "every tile drawn once";
+    EXPECT_FALSE(tiles.needsCheck());
+    EXPECT_EQ(tiles.keptCount(), TILES - 1) << "all but the tile with sky";
 }
 
 } // namespace

@@ -49,7 +49,7 @@ public:
     // waiting to be filled.
     void drawStandIn();
     // A share of the window-size kept static scene, behind a lower render
-    // scale.  True while its first pass over the tiles goes on.
+    // scale.  True when it drew some.
     bool fillFullSizeStatic();
     // Whether the window-size kept static scene is made: a lower render scale.
     bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
@@ -88,6 +88,8 @@ public:
     uint32_t keptTilesProgram = 0;
     // The scene shader made to only scale up the stand-in picture.
     uint32_t standInTilesProgram = 0;
+    // The scene shader made to fill the window-size kept static scene.
+    uint32_t staticFillProgram = 0;
     // The scene pass's tiles, a point each: the kept ones, then the rest.
     uint32_t tileBuffer = 0;
     uint32_t tileBufferTiles = 0;
@@ -130,6 +132,7 @@ private:
     void destroyFullSizeStatic();
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
+    void setSceneUniforms();
     // The screen tiles' lower left pixels into the tile list, for a draw.
     void uploadTiles(const std::vector<uint32_t>& origins);
     // Settles the tiles' check against the kept colours of `cache`.

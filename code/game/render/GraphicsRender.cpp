@@ -47,10 +47,11 @@ constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLint TILES_ON = 100;
 constexpr GLint TILES_TARGET_SIZE = 101;
 constexpr GLuint TILE_LIST_BINDING = 2;
-// The scene shader's specialization constants that make it the kept tiles'
-// and the stand-in tiles'.
+// The scene shader's specialization constants that make it the kept tiles',
+// the stand-in tiles' and the window-size static fill's.
 constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
+constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
 constexpr GLuint STAND_IN_BRIGHT_UNIT = 4;
@@ -99,6 +100,7 @@ Graphics::~Graphics()
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(standInTilesProgram);
+    deleteProgram(staticFillProgram);
     deleteBuffer(tileBuffer);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
@@ -126,11 +128,13 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
         glDeleteShader(vertexShader);
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0) {
+        flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0 ||
+        staticFillProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -173,18 +177,7 @@ void Graphics::renderScene()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
     glActiveTexture(GL_TEXTURE0);
-
-    const Camera& camera = scene.camera;
-    glUniform3fv(SCENE_CAM_POS, 1, &camera.pos.x);
-    glUniform3fv(SCENE_CAM_TARGET, 1, &camera.target.x);
-    glUniform1f(SCENE_CAM_INV_FOV, camera.invFov);
-    glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
-    glUniform1ui(SCENE_FRAME_COUNT, frameCount);
-    glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
-    glm::vec2 snowShifts[SNOW_LAYER_COUNT];
-    snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
-    glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
-    checkGLErrors();
+    setSceneUniforms();
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
@@ -199,6 +192,22 @@ void Graphics::renderScene()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
+}
+
+// The camera, the time and the entries, for the scene program in use.
+void Graphics::setSceneUniforms()
+{
+    const Camera& camera = scene.camera;
+    glUniform3fv(SCENE_CAM_POS, 1, &camera.pos.x);
+    glUniform3fv(SCENE_CAM_TARGET, 1, &camera.target.x);
+    glUniform1f(SCENE_CAM_INV_FOV, camera.invFov);
+    glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
+    glUniform1ui(SCENE_FRAME_COUNT, frameCount);
+    glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
+    glm::vec2 snowShifts[SNOW_LAYER_COUNT];
+    snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
+    glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
+    checkGLErrors();
 }
 
 // The scene target at the render size, colour and brightness at once, for
@@ -300,17 +309,13 @@ bool Graphics::fillFullSizeStatic()
     const glm::uvec2 window = windowSize();
     const bool refilled = bindStaticSceneCache(
         fullSizeCache, staticSceneKey(scene.camera, window, scene.entries(), scene.entryCount()));
-    if (refilled || !fullSizeTiles.matches(window, sceneProgram)) {
+    if (refilled || !fullSizeTiles.matches(window, staticFillProgram)) {
         const glm::uvec2 render = levelSize(0);
         const double share = double(render.x) * render.y / (double(window.x) * window.y);
-        fullSizeTiles.reset(window, sceneProgram, static_cast<uint32_t>(std::ceil(STATIC_FILL_FRAMES / share)));
+        fullSizeTiles.reset(window, staticFillProgram, static_cast<uint32_t>(std::ceil(STATIC_FILL_FRAMES / share)));
     }
-    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
     std::vector<uint32_t> origins;
-    // Only the first pass over the tiles counts as filling; the odd tile
-    // tried again once nothing moving is near is part of a steady frame.
-    const bool filling = fullSizeTiles.filling();
-    const uint32_t count = fullSizeTiles.planFill(movingTiles(scene, window, light), origins);
+    const uint32_t count = fullSizeTiles.planFill(origins);
     if (count == 0)
         return false;
 
@@ -318,7 +323,8 @@ bool Graphics::fillFullSizeStatic()
     setViewport(window);
     glBindFramebuffer(GL_FRAMEBUFFER, fullSizeFramebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glUseProgram(sceneProgram);
+    glUseProgram(staticFillProgram);
+    setSceneUniforms();
     const glm::vec2 size(window);
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 1);
@@ -329,7 +335,7 @@ bool Graphics::fillFullSizeStatic()
     // The output pass reads the colours as a texture.
     imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
     checkKeptTiles(fullSizeTiles, fullSizeCache, window);
-    return filling;
+    return true;
 }
 
 // Which of the tiles drawn in full with nothing moving near now have every

@@ -57,26 +57,17 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     return plan;
 }
 
-uint32_t KeptTiles::planFill(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins)
+uint32_t KeptTiles::planFill(std::vector<uint32_t>& origins)
 {
     origins.clear();
     candidates.clear();
-    const auto take = [&](uint32_t t) {
-        const glm::uvec2 o = origin(t);
-        origins.push_back(o.x | (o.y << 16));
-        if (!moving[t])
-            candidates.push_back(t);
-    };
-    const uint32_t count = static_cast<uint32_t>(states.size());
-    const uint32_t fillStart = nextFill;
-    const uint32_t fillEnd = std::min(nextFill + fillShare, count);
+    const uint32_t fillEnd = std::min(nextFill + fillShare, static_cast<uint32_t>(states.size()));
     for (; nextFill < fillEnd; ++nextFill) {
         states[nextFill] = UNKNOWN;
-        take(nextFill);
+        const glm::uvec2 o = origin(nextFill);
+        origins.push_back(o.x | (o.y << 16));
+        candidates.push_back(nextFill);
     }
-    for (uint32_t t = 0; t < fillStart && origins.size() < fillShare; ++t)
-        if (states[t] == UNKNOWN && !moving[t])
-            take(t);
     return static_cast<uint32_t>(origins.size());
 }
 

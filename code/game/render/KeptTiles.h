@@ -40,11 +40,10 @@ public:
     bool filling() const { return nextFill < states.size(); }
 
     // For kept images that no pass draws from directly (the window-size
-    // ones behind a lower render scale): the tiles to draw in full this
-    // frame, this frame's share of new ones, then, with what room is left in
-    // the share, tiles that had something moving near when drawn and are
-    // clear of it now.  Returns their number.
-    uint32_t planFill(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins);
+    // ones behind a lower render scale), filled by a program that moving
+    // things do not disturb: this frame's share of new tiles.  Returns their
+    // number.
+    uint32_t planFill(std::vector<uint32_t>& origins);
 
     // The tiles this frame drew in full with nothing moving near, still
     // unknown: whether their colours are now all kept.  Empty when none.
