@@ -96,9 +96,14 @@ TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareOfTilesAFrame)
     EXPECT_EQ(origins, (std::vector<uint32_t>{0u, 16u, 32u}));
     EXPECT_TRUE(tiles.needsCheck());
     tiles.check(colours);
-    for (int frame = 1; frame < 4; ++frame) {
+    for (int frame = 1; frame < 3; ++frame) {
         EXPECT_TRUE(tiles.filling());
         EXPECT_EQ(tiles.planFill(origins), 3u);
+        tiles.check(colours);
+    }
+    tiles.setFillFrames(12); // a lower scale: a slower pace
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(tiles.planFill(origins), 1u);
         tiles.check(colours);
     }
     EXPECT_FALSE(tiles.filling());

@@ -309,11 +309,12 @@ bool Graphics::fillFullSizeStatic()
     const glm::uvec2 window = windowSize();
     const bool refilled = bindStaticSceneCache(
         fullSizeCache, staticSceneKey(scene.camera, window, scene.entries(), scene.entryCount()));
-    if (refilled || !fullSizeTiles.matches(window, staticFillProgram)) {
-        const glm::uvec2 render = levelSize(0);
-        const double share = double(render.x) * render.y / (double(window.x) * window.y);
-        fullSizeTiles.reset(window, staticFillProgram, static_cast<uint32_t>(std::ceil(STATIC_FILL_FRAMES / share)));
-    }
+    if (refilled || !fullSizeTiles.matches(window, staticFillProgram))
+        fullSizeTiles.reset(window, staticFillProgram);
+    // The pace follows the scale, which may change while it fills.
+    const glm::uvec2 render = levelSize(0);
+    const double share = double(render.x) * render.y / (double(window.x) * window.y);
+    fullSizeTiles.setFillFrames(static_cast<uint32_t>(std::ceil(STATIC_FILL_FRAMES / share)));
     std::vector<uint32_t> origins;
     const uint32_t count = fullSizeTiles.planFill(origins);
     if (count == 0)

@@ -14,6 +14,11 @@ void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFra
     states.assign(size_t(tiles.x) * tiles.y, UNFILLED);
     candidates.clear();
     nextFill = 0;
+    setFillFrames(fillFrames);
+}
+
+void KeptTiles::setFillFrames(uint32_t fillFrames)
+{
     const uint32_t count = static_cast<uint32_t>(states.size());
     const uint32_t frames = std::max(fillFrames, 1u);
     fillShare = std::max((count + frames - 1) / frames, 1u);

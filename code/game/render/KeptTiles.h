@@ -31,6 +31,9 @@ public:
     // program.
     void reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames = 1);
     bool matches(glm::uvec2 pictureSize, uint32_t program) const { return size == pictureSize && sceneProgram == program; }
+    // Spreads what is left of the fill over about `fillFrames` frames' worth
+    // of shares of the whole (at least 1).
+    void setFillFrames(uint32_t fillFrames);
 
     // This frame's draw lists: the tiles' lower left pixels (x | y << 16),
     // in the plan's order; `moving` marks the tiles something moving may
