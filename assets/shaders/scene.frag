@@ -90,7 +90,8 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 // the window-size static colour there instead.  From 0.5 to 1 it is a
 // static surface that a moving shadow darkens, 0.5 + 0.5 x (its brightness
 // over the kept colour's), so that the output can darken the window-size
-// colour alike; 0 is anything else.
+// colour alike; MARK_MOVING a moving shape; 0 is anything else (the sky).
+const float MARK_MOVING = 0.25;
 void WriteColour(vec3 color, float staticAlone)
 {
     out_color = vec4(color, staticAlone);
@@ -241,14 +242,21 @@ void main()
             StaticCache_StoreColour(texel, color);
 #endif
     } else {
-        // The sky changes with time, so it is never kept.
+        // The sky changes with time, so it is never kept; the window-size
+        // fill notes where it is, for the output's upscale.
         color = SkyColor();
+#ifdef SCENE_STATIC_CACHE
+        if (SCENE_STATIC_FILL)
+            StaticCache_StoreSky(texel);
+#endif
     }
     float staticAlone = 0.0;
 #ifdef SCENE_STATIC_CACHE
     if (storeKept)
         StaticCache_Store(texel, kept, farPlane);
     staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, texel, color);
+    if (movingHit)
+        staticAlone = MARK_MOVING;
 #endif
     WriteColour(color, staticAlone);
 #ifdef SCENE_MARCH_STEP_COUNT

@@ -12,7 +12,8 @@
 // Surface image: (two channels) the hit's material; its shadow (0 blocked
 //                to 1 lit; -1 not known yet).
 // Colour image:  rgb the lit colour of a static hit whose shadow ray meets
-//                nothing moving; a 1 once it is known.  While nothing moving
+//                nothing moving; a 1 once it is known (-1: the sky, in the
+//                window-size images only).  While nothing moving
 //                is near the pixel's camera or shadow ray, that is the
 //                pixel's colour.
 #ifndef SCENE_STATIC_CACHE_GLSL
@@ -58,5 +59,10 @@ bool StaticCache_LoadColour(ivec2 texel, out vec3 colour)
 }
 
 void StaticCache_StoreColour(ivec2 texel, vec3 colour) { imageStore(in_staticColour, texel, vec4(colour, 1.0)); }
+
+// The window-size images behind a lower scale also note the sky (alpha -1)
+// in the colour image, for the output pass.  The render size's never do:
+// there a known colour means a kept tile.
+void StaticCache_StoreSky(ivec2 texel) { imageStore(in_staticColour, texel, vec4(0.0, 0.0, 0.0, -1.0)); }
 
 #endif

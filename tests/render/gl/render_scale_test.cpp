@@ -117,9 +117,9 @@ TEST_F(RenderScale, TargetsFollowTheScaleAndTheWindowShowsTheSamePicture)
 // Behind a lower scale the static scene is kept at the window's own size
 // too, filled over some frames; once it is, the window shows it wherever
 // nothing moving is near.  Against the same scale without it (a limit on
-// targets that the window exceeds), every pixel it changes comes much
-// nearer the full-scale picture (the bloom is still drawn at the lower
-// scale), and a change of scale keeps it.
+// targets that the window exceeds), the static surfaces come much nearer
+// the full-scale picture (the bloom is still drawn at the lower scale), and
+// a change of scale keeps it.
 TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
 {
     const std::vector<uint8_t> full = frame();
@@ -132,6 +132,12 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
         frame();
     EXPECT_FALSE(graphics->fullSizeTiles.filling());
     const std::vector<uint8_t> sharp = frame();
+    // Which window pixels show a static surface (a known colour; -1 is the
+    // sky), rows bottom first like the pictures.
+    std::vector<float> kept(size_t(WIDTH) * HEIGHT * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, graphics->fullSizeCache.colourFramebuffer);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, kept.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 
     const uint32_t limit = graphics->maxTargetExtent;
     graphics->maxTargetExtent = WIDTH / 2;
@@ -144,19 +150,28 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     graphics->maxTargetExtent = limit;
 
     std::vector<uint8_t> fullThere, sharpThere, softThere;
-    for (size_t i = 0; i < full.size(); i += 3) {
-        if (std::equal(&sharp[i], &sharp[i] + 3, &soft[i]))
+    for (size_t p = 0; p < size_t(WIDTH) * HEIGHT; ++p) {
+        if (!(kept[p * 4 + 3] > 0.0f))
             continue;
-        fullThere.insert(fullThere.end(), &full[i], &full[i] + 3);
-        sharpThere.insert(sharpThere.end(), &sharp[i], &sharp[i] + 3);
-        softThere.insert(softThere.end(), &soft[i], &soft[i] + 3);
+        fullThere.insert(fullThere.end(), &full[p * 3], &full[p * 3] + 3);
+        sharpThere.insert(sharpThere.end(), &sharp[p * 3], &sharp[p * 3] + 3);
+        softThere.insert(softThere.end(), &soft[p * 3], &soft[p * 3] + 3);
     }
-    const double changed = double(fullThere.size()) / double(full.size());
+    const double share = double(fullThere.size() / 3) / double(WIDTH * HEIGHT);
     const double sharpPsnr = golden::psnr(sharpThere, fullThere), softPsnr = golden::psnr(softThere, fullThere);
-    std::printf("%.0f %% of the pixels show the window-size static scene: %.2f dB against %.2f dB without it\n",
-                changed * 100.0, sharpPsnr, softPsnr);
-    EXPECT_GT(changed, 0.2);
-    EXPECT_GT(sharpPsnr, softPsnr + 3.0);
+    std::printf("static surfaces (%.0f %% of the window): %.2f dB against %.2f dB without the window-size scene\n",
+                share * 100.0, sharpPsnr, softPsnr);
+    EXPECT_GT(share, 0.3);
+    EXPECT_GT(sharpPsnr, softPsnr + 1.5);
+    // Most of them as at full scale but for the bloom's few steps.
+    const auto near = [&](const std::vector<uint8_t>& picture) {
+        size_t alike = 0;
+        for (size_t i = 0; i < picture.size(); ++i)
+            alike += std::abs(int(picture[i]) - int(fullThere[i])) <= 3;
+        return double(alike) / double(picture.size());
+    };
+    std::printf("channels within 3/255: %.3f, against %.3f without\n", near(sharpThere), near(softThere));
+    EXPECT_GT(near(sharpThere), near(softThere) + 0.1);
 
     resize(WIDTH, HEIGHT);
     graphics->setRenderScale(0.5f);
