@@ -61,9 +61,12 @@ public:
     // What the scene pass and the bloom chain render at: the window at
     // `renderScale`, made smaller still (keeping its shape) where the
     // driver's limits call for it.  The output pass scales it up to the
-    // window; the menus and the mouse mapping keep the window's size.
+    // window, with the static scene at the window's own size where it is
+    // kept (see `fullSizeCache`); the menus and the mouse mapping keep the
+    // window's size.
     glm::uvec2 renderSize() const;
-    // Sets `renderScale` and remakes the render targets if their size changes.
+    // Sets `renderScale` and remakes the render targets if their size
+    // changes; the window-size static scene stays.
     void setRenderScale(float scale);
     // The fraction of each side of the window that renderSize() takes.
     double renderFactor() const;
