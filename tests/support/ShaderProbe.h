@@ -29,26 +29,29 @@ struct Probe {
 using GlMemoryBarrierFn = void(APIENTRY*)(GLbitfield barriers);
 constexpr GLbitfield BUFFER_UPDATE_BARRIER_BIT = 0x00000200;
 
+// A compute program from SPIR-V words; 0 when GL or the module fails.
+inline GLuint computeProgram(const uint32_t* words, size_t bytes)
+{
+    const SpirvEntryPoints& spirv = spirvEntryPoints();
+    GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
+    spirv.shaderBinary(1, &shader, GL_SHADER_BINARY_FORMAT_SPIR_V, words, static_cast<GLsizei>(bytes));
+    spirv.specializeShader(shader, "main", 0, nullptr, nullptr);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+        return GLuint(0);
+    GLuint linked = glCreateProgram();
+    glAttachShader(linked, shader);
+    glLinkProgram(linked);
+    glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    glDeleteShader(shader);
+    return ok ? linked : GLuint(0);
+}
+
 // Builds the probe program once; null program when GL or the module fails.
 inline GLuint probeProgram()
 {
-    static GLuint program = [] {
-        const SpirvEntryPoints& spirv = spirvEntryPoints();
-        GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
-        spirv.shaderBinary(1, &shader, GL_SHADER_BINARY_FORMAT_SPIR_V, spirv_scene_library_probe_comp,
-                           static_cast<GLsizei>(sizeof(spirv_scene_library_probe_comp)));
-        spirv.specializeShader(shader, "main", 0, nullptr, nullptr);
-        GLint ok = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok)
-            return GLuint(0);
-        GLuint linked = glCreateProgram();
-        glAttachShader(linked, shader);
-        glLinkProgram(linked);
-        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
-        glDeleteShader(shader);
-        return ok ? linked : GLuint(0);
-    }();
+    static GLuint program = computeProgram(spirv_scene_library_probe_comp, sizeof(spirv_scene_library_probe_comp));
     return program;
 }
 

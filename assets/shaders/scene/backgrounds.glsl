@@ -36,38 +36,46 @@ vec3 Background_StarryGradient(float time, vec2 fragCoord, vec2 resolution)
     return color;
 }
 
+// The flakes that can show in each 16 x 16 screen tile, listed per frame by
+// the renderer (SnowFlakeTiles.h has the layout): word t is where tile t's
+// entries start, word t + 1 where they end; two words per flake.
+layout(std430, binding = 3) readonly buffer SnowFlakeTileList { uint in_snowFlakeTiles[]; };
+const uint SNOW_FLAKE_CHECK = 0x80u;
+const int SNOW_FLAKE_COLUMN_BIAS = 32768;
+
+// Falling snow: 6 groups of 11 layers of cells, 8 % of them holding a flake.
 // The layers' shifts come from the renderer (in_snowLayerShift, worked out
-// once per frame: SnowLayers.cpp), being the same for every pixel.
+// once per frame: SnowLayers.cpp), being the same for every pixel.  Only the
+// flakes listed for the pixel's tile are looked at (lowest layer first),
+// each only where the pixel lies in its cell; every other layer's cell under
+// the pixel holds no flake that reaches it.
 vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
 {
     vec2 screenUv = fragCoord / resolution.x; // both axes over the width
-
-    // Only 8 % of the cells hold a flake.  The software renderer works out
-    // both sides of every branch, so the layers whose cell under this pixel
-    // holds one are noted first (bit k * 11 + i - 1 for layer i of group k;
-    // layer 0 of each group adds nothing), and only those flakes are drawn.
-    uvec3 flakeLayers = uvec3(0u);
-    for (int layer = 0; layer < 66; ++layer) {
-        float cellSize = 2.0 + float(layer % 11 + 1) * 3.0; // deeper layers: more, smaller flakes
-        vec2 uv = screenUv + in_snowLayerShift[layer];
-        vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
-        float omiVal = fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168);
-        flakeLayers[layer >> 5] |= omiVal < 0.08 ? 1u << uint(layer & 31) : 0u;
-    }
+    uint tilesAcross = (uint(resolution.x) + 15u) / 16u;
+    uint tile = uint(fragCoord.y) / 16u * tilesAcross + uint(fragCoord.x) / 16u;
+    uint first = in_snowFlakeTiles[tile];
+    uint end = in_snowFlakeTiles[tile + 1u];
 
     // Every layer's flakes wobble alike, scaled by their cell size.
     float wobble1 = sin(2.5 * time) * 0.7;
     float wobble2 = cos(2.5 * time) * 0.7;
     float snow = 0.0;
-    while (any(notEqual(flakeLayers, uvec3(0u)))) { // lowest layer first
-        int word = flakeLayers.x != 0u ? 0 : (flakeLayers.y != 0u ? 1 : 2);
-        uint bits = flakeLayers[word];
-        flakeLayers[word] = bits & (bits - 1u);
-        int layer = word * 32 + findLSB(bits);
+    for (uint entry = first; entry < end; entry += 2u) {
+        uint word = in_snowFlakeTiles[entry];
+        int layer = int(word & 0x7Fu);
         float fk = float(layer / 11);
-        float cellSize = 2.0 + float(layer % 11 + 1) * 3.0;
+        float cellSize = 2.0 + float(layer % 11 + 1) * 3.0; // deeper layers: more, smaller flakes
         vec2 uv = screenUv + in_snowLayerShift[layer];
-        vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
+        vec2 cell = ceil(uv * cellSize - 0.5);
+        vec2 flakeCell = vec2(float(int(word >> 16u) - SNOW_FLAKE_COLUMN_BIAS),
+                              float(int(in_snowFlakeTiles[entry + 1u])));
+        if (cell != flakeCell)
+            continue;
+        vec2 uvStep = cell / cellSize;
+        // A cell the renderer could not call for sure: its own hash says.
+        if ((word & SNOW_FLAKE_CHECK) != 0u && fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168) >= 0.08)
+            continue;
         float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
                         + 12.0 * fk) - 0.5;
         float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "KeptTiles.h"
+#include "SnowFlakeBuffer.h"
 #include "StandInPicture.h"
 #include "StaticSceneCache.h"
 
@@ -97,6 +98,9 @@ public:
     uint32_t tileBuffer = 0;
     uint32_t tileBufferTiles = 0;
     KeptTiles keptTiles;
+    // The falling snow's flakes each tile can show, listed every frame: for
+    // the scene target, the stand-in picture and the window-size static scene.
+    SnowFlakeBuffer snowFlakes, standInSnowFlakes, fullSizeSnowFlakes;
     uint32_t flakePatternProgram = 0;
     // Every entry's snowflake pattern, worked out before each scene pass:
     // MAX_SCENE_ENTRIES x 2 texels.

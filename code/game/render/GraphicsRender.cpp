@@ -102,6 +102,9 @@ Graphics::~Graphics()
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
     deleteBuffer(tileBuffer);
+    snowFlakes.destroy();
+    standInSnowFlakes.destroy();
+    fullSizeSnowFlakes.destroy();
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
     deleteBuffer(nodeBuffer);
@@ -178,6 +181,7 @@ void Graphics::renderScene()
     glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
     glActiveTexture(GL_TEXTURE0);
     setSceneUniforms();
+    snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, levelSize(0));
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
@@ -234,9 +238,11 @@ void Graphics::drawStandIn()
     const glm::vec2 size(standIn.size);
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 0);
+    standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, standIn.size);
     drawFullScreenStrip();
 
     // Back to the full picture and its own kept images.
+    snowFlakes.bind();
     bindStaticSceneCache(staticCache, staticCache.key);
     bindScenePicture();
 }
@@ -326,6 +332,8 @@ bool Graphics::fillFullSizeStatic()
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glUseProgram(staticFillProgram);
     setSceneUniforms();
+    // Sky pixels draw the sky here too: the snow's tiles of this size.
+    fullSizeSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, window);
     const glm::vec2 size(window);
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 1);
@@ -335,6 +343,7 @@ bool Graphics::fillFullSizeStatic()
     glDisable(GL_PROGRAM_POINT_SIZE);
     // The output pass reads the colours as a texture.
     imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
+    snowFlakes.bind();
     checkKeptTiles(fullSizeTiles, fullSizeCache, window);
     return true;
 }

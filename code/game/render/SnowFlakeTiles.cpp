@@ -1,0 +1,165 @@
+// The cells and hashes below repeat the shader's single-precision steps one
+// by one (the build does not fuse multiplies and adds), so that a cell's
+// hash argument is the very float the shader takes the sine of: with
+// arguments in the thousands, one unit in the last place more would give
+// another hash.  The sines themselves are taken in double precision and
+// differ from the GPU's by a few units of 1e-8; HASH_MARGIN covers what
+// that becomes once multiplied by the hashes' large factors.
+#include "SnowFlakeTiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MovingTiles.h"
+
+namespace {
+
+constexpr float FLAKE_SHARE = 0.08f; // of the cells, as the shader tests its hash
+// How far a hash here may be from the shader's (about 0.003 seen).
+constexpr double HASH_MARGIN = 0.01;
+// The same for a flake's offsets x and y in its cell.
+constexpr double OFFSET_MARGIN = 0.02;
+
+double fractOf(double v) { return v - std::floor(v); }
+
+// The shader's fract(sin(arg) * factor + add).
+double hash(float arg, float factor, float add)
+{
+    return fractOf(std::sin(double(arg)) * double(factor) + double(add));
+}
+
+// Within `margin` of a whole number: the shader's fract() may lie on the
+// other side of it.
+bool nearWrap(double f, double margin) { return f < margin || f > 1.0 - margin; }
+
+// A range of the shader's uv (the pixel centre over the picture's width plus
+// the layer's shift), on one axis.
+struct Span {
+    double lo, hi;
+};
+
+struct Layer {
+    float cellSize;
+    float fk; // the layer's set
+    glm::vec2 shift;
+};
+
+class FlakeLister {
+public:
+    FlakeLister(float time, glm::uvec2 size)
+        : width(float(size.x)), pictureSize(size), tiles(tileCount(size)), wobble1(std::sin(2.5 * time) * 0.7),
+          wobble2(std::cos(2.5 * time) * 0.7)
+    {
+    }
+
+    // Every flake of `layer` that can show in the picture, as (tile, entry)
+    // pairs in `found`.
+    void listLayer(uint32_t index, const Layer& layer, std::vector<std::pair<uint32_t, uint64_t>>& found) const
+    {
+        const int32_t firstColumn = cell(0.5f / width + layer.shift.x, layer.cellSize) - 1;
+        const int32_t lastColumn = cell((width - 0.5f) / width + layer.shift.x, layer.cellSize) + 1;
+        const int32_t firstRow = cell(0.5f / width + layer.shift.y, layer.cellSize) - 1;
+        const int32_t lastRow = cell((float(pictureSize.y) - 0.5f) / width + layer.shift.y, layer.cellSize) + 1;
+        for (int32_t row = firstRow; row <= lastRow; ++row)
+            for (int32_t column = firstColumn; column <= lastColumn; ++column)
+                listCell(index, layer, column, row, found);
+    }
+
+private:
+    // The shader's ceil(uv * cellSize - 0.5).
+    static int32_t cell(float uv, float cellSize) { return int32_t(std::ceil(uv * cellSize - 0.5f)); }
+
+    void listCell(uint32_t index, const Layer& layer, int32_t column, int32_t row,
+                  std::vector<std::pair<uint32_t, uint64_t>>& found) const
+    {
+        const float cs = layer.cellSize, fk = layer.fk;
+        const glm::vec2 step(float(column) / cs, float(row) / cs);
+        const double omi = hash(step.x * 32.4691f + step.y * 94.615f, 31572.168f, 0.0f);
+        if (!(omi < FLAKE_SHARE + HASH_MARGIN || omi > 1.0 - HASH_MARGIN))
+            return;
+        const bool check = !(omi >= HASH_MARGIN && omi < FLAKE_SHARE - HASH_MARGIN);
+
+        // The cell's own pixels, then where its flake can be in it.
+        Span x{(column - 0.5) / cs, (column + 0.5) / cs}, y{(row - 0.5) / cs, (row + 0.5) / cs};
+        const float ax = step.x * (12.9898f + 12.0f * fk) + step.y * (78.233f + 315.156f * fk);
+        const float ay = step.x * (62.2364f + 23.0f * fk) + step.y * (94.674f + 95.0f * fk);
+        const double fx = hash(ax, 43758.547f, 12.0f * fk), fy = hash(ay, 62159.844f, 12.0f * fk);
+        if (!nearWrap(fx, OFFSET_MARGIN) && !nearWrap(fy, OFFSET_MARGIN)) {
+            const double ox = fx - 0.5, oy = fy - 0.5;
+            const double m1 = wobble1 / cs, m2 = wobble2 / cs;
+            const double cx = step.x + ox * std::sin(oy) * m1 + oy * m2;
+            const double cy = step.y + oy * m1 + ox * m2;
+            // The flake shows where 5 * distance * (15 + 6.3 x) * cellSize / 1.4 < 1.9;
+            // a change of x or y by the margin moves it by less than 2.8 margins / cellSize.
+            const double reach = 1.9 * 1.4 / (5.0 * (15.0 + 6.3 * std::max(ox - OFFSET_MARGIN, -0.5)) * cs) +
+                                 2.8 * OFFSET_MARGIN / cs;
+            x = {std::max(x.lo, cx - reach), std::min(x.hi, cx + reach)};
+            y = {std::max(y.lo, cy - reach), std::min(y.hi, cy + reach)};
+        }
+
+        const uint32_t firstWord = index | (check ? SNOW_FLAKE_CHECK : 0u) |
+                                   uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16;
+        const uint64_t entry = uint64_t(firstWord) | uint64_t(uint32_t(row)) << 32;
+        glm::uvec2 lo, hi;
+        if (!tileRange(x, layer.shift.x, tiles.x, lo.x, hi.x) || !tileRange(y, layer.shift.y, tiles.y, lo.y, hi.y))
+            return;
+        for (uint32_t ty = lo.y; ty <= hi.y; ++ty)
+            for (uint32_t tx = lo.x; tx <= hi.x; ++tx)
+                found.emplace_back(ty * tiles.x + tx, entry);
+    }
+
+    // The tiles whose pixel centres can have their uv in `span`, on an axis
+    // of `count` tiles; false when none.  The margin takes in the shader's
+    // rounding of uv, which grows with the shift.
+    bool tileRange(Span span, float shift, uint32_t count, uint32_t& first, uint32_t& last) const
+    {
+        const double w = width;
+        const double roundingPixels = 1.0 + 4.0 * (std::abs(double(shift)) + 2.0) * w * 0x1p-23;
+        const double lo = (span.lo - shift) * w - 0.5 - roundingPixels;
+        const double hi = (span.hi - shift) * w - 0.5 + roundingPixels;
+        const double tileSize = SCREEN_TILE_SIZE;
+        const double firstTile = std::max(std::floor(lo / tileSize), 0.0);
+        const double lastTile = std::min(std::floor(hi / tileSize), double(count) - 1.0);
+        if (!(firstTile <= lastTile))
+            return false;
+        first = uint32_t(firstTile);
+        last = uint32_t(lastTile);
+        return true;
+    }
+
+    const float width;
+    const glm::uvec2 pictureSize;
+    const glm::uvec2 tiles;
+    const double wobble1, wobble2;
+};
+
+} // namespace
+
+void snowFlakeTiles(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::uvec2 pictureSize,
+                    std::vector<uint32_t>& words)
+{
+    const glm::uvec2 tiles = tileCount(pictureSize);
+    const uint32_t tileTotal = tiles.x * tiles.y;
+    const FlakeLister lister(time, pictureSize);
+    std::vector<std::pair<uint32_t, uint64_t>> found; // (tile, entry), layers in order
+    for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
+        const uint32_t set = layer / SNOW_LAYERS_PER_SET, i = layer % SNOW_LAYERS_PER_SET + 1;
+        lister.listLayer(layer, {2.0f + float(i) * 3.0f, float(set), shifts[layer]}, found);
+    }
+
+    // Grouped by tile, keeping the layers' order within each.
+    std::vector<uint32_t> next(tileTotal + 1, 0u);
+    for (const auto& f : found)
+        next[f.first + 1] += 2;
+    next[0] = tileTotal + 1;
+    for (uint32_t t = 0; t < tileTotal; ++t)
+        next[t + 1] += next[t];
+    words.assign(next.begin(), next.end());
+    words.resize(next[tileTotal]);
+    for (const auto& f : found) {
+        uint32_t& at = next[f.first];
+        words[at] = uint32_t(f.second);
+        words[at + 1] = uint32_t(f.second >> 32);
+        at += 2;
+    }
+}

@@ -1,0 +1,54 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// The sky of one picture, a pixel per invocation, for the sky tests: the
+// falling snow as the scene shader draws it (only the flakes listed for each
+// tile) beside every layer's flakes looked up at every pixel, as the snow is
+// defined.
+layout(local_size_x = 64) in;
+
+layout(location = 0) uniform vec2 in_resolution;
+layout(location = 1) uniform float in_time;
+layout(location = 16) uniform vec2 in_snowLayerShift[66];
+layout(binding = 0) uniform sampler2D in_noiseTex;
+#include "scene/backgrounds.glsl"
+
+// Two per pixel: the snow from the listed flakes, then from every layer's.
+layout(std430, binding = 4) writeonly buffer Results { vec4 results[]; };
+
+// Every layer of every group, at every pixel.
+float EveryLayerSnow(float time, vec2 fragCoord, vec2 resolution)
+{
+    vec2 screenUv = fragCoord / resolution.x;
+    float snow = 0.0;
+    for (int k = 0; k < 6; ++k) {
+        float fk = float(k);
+        for (int i = 1; i < 12; ++i) {
+            float cellSize = 2.0 + float(i) * 3.0;
+            vec2 uv = screenUv + in_snowLayerShift[k * 11 + i - 1];
+            vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
+            float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
+                            + 12.0 * fk) - 0.5;
+            float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844
+                            + 12.0 * fk) - 0.5;
+            float randomMagnitude1 = sin(2.5 * time) * 0.7 / cellSize;
+            float randomMagnitude2 = cos(2.5 * time) * 0.7 / cellSize;
+            float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1 + vec2(y, x) * randomMagnitude2,
+                                     uv);
+            float omiVal = fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168);
+            if (omiVal < 0.08)
+                snow += (x + 1.0) * 0.4 * clamp(1.9 - d * (15.0 + 6.3 * x) * cellSize / 1.4, 0.0, 1.0);
+        }
+    }
+    return snow;
+}
+
+void main()
+{
+    uint index = gl_GlobalInvocationID.x;
+    uint width = uint(in_resolution.x);
+    if (index >= width * uint(in_resolution.y))
+        return;
+    vec2 fragCoord = vec2(float(index % width), float(index / width)) + 0.5;
+    results[2u * index] = vec4(Background_Snow(in_time, fragCoord, in_resolution), 0.0);
+    results[2u * index + 1u] = vec4(vec3(0.95, 0.7, 1.0) * EveryLayerSnow(in_time, fragCoord, in_resolution), 0.0);
+}
