@@ -61,7 +61,7 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 vec3 SkyColor()
 {
     return Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution)
-           + Background_StarryGradient(g_timeSec, gl_FragCoord.xy, in_resolution);
+           + Background_Stars(g_timeSec, gl_FragCoord.xy, in_resolution);
 }
 
 #ifdef SCENE_STATIC_CACHE

@@ -1,39 +1,33 @@
 // The night sky behind everything: a blue gradient with twinkling stars, and
 // layers of falling snow.  Everything is hashed from pixel, cell and time, so
-// the same frame looks the same on every run.
+// the same frame looks the same on every run.  The includer declares
+// in_noiseTex and in_snowLayerShift.
 #ifndef SCENE_BACKGROUNDS_GLSL
 #define SCENE_BACKGROUNDS_GLSL
 
-#include "noise.glsl"
+#include "stars.glsl"
 
-vec3 StarColor(vec2 fragCoord)
+// The window's size in pixels; the stars are placed in window pixels.
+layout(location = 9) uniform vec2 in_windowSize;
+// The star field averaged over the window pixels each pixel covers, for a
+// picture smaller than the window (sky_stars.frag, StarField.h).
+layout(binding = 5) uniform sampler2D in_starSteady; // a: the glint's twinkle phase
+layout(binding = 6) uniform sampler2D in_starGlint;
+
+// The stars and the sky's gradient at a pixel of a `resolution` picture
+// that covers the whole window: at the window's size the window pixel's own,
+// in a smaller picture the average of the window pixels the pixel covers.
+vec3 Background_Stars(float time, vec2 fragCoord, vec2 resolution)
 {
-    return vec3(noise(vec3(fragCoord, 53.32)),
-                noise(vec3(fragCoord - vec2(7.65, 3.81), 4.174)),
-                noise(vec3(fragCoord + vec2(2.765, 6.12), 107.876)));
-}
-
-vec3 Background_StarryGradient(float time, vec2 fragCoord, vec2 resolution)
-{
-    vec2 starPos = floor(fragCoord * 0.033333335); // 30-pixel cells
-    float starValue = noise(vec3(starPos, 61.7639));
-    vec2 texel = fragCoord / resolution;
-
-    vec3 color = vec3(0.0);
-    if (starValue > 0.92) {
-        // A sharp four-pointed glint, each star twinkling in its own phase.
-        vec2 starCenter = starPos * 30.0 + vec2(15.0);
-        float t = 0.9 + 0.2 * sin(time + (starValue - 0.92) / 0.08 * 45.0);
-        float brightness = (1.0 - distance(fragCoord, starCenter) / 15.0) * t * t
-                           / (abs(fragCoord.y - starCenter.y) * abs(fragCoord.x - starCenter.x));
-        color = StarColor(fragCoord) * brightness;
-    } else if (noise(vec3(fragCoord, -41.428)) > 0.81) {
-        color = StarColor(fragCoord) * 1.3;
-    }
-
-    float vertGrad = (1.0 - texel.y) * 0.25; // brightest at the bottom
-    color += vec3(0.4, 0.8, 1.0) * vertGrad + noise(vec3(fragCoord * 17.3, 491.03)) * 0.01;
-    return color;
+    if (resolution == in_windowSize)
+        return Background_StarryGradient(time, fragCoord, in_windowSize);
+    vec2 windowCoord = fragCoord * (in_windowSize / resolution);
+    vec2 at = windowCoord / in_windowSize;
+    vec4 steady = textureLod(in_starSteady, at, 0.0);
+    vec3 glint = textureLod(in_starGlint, at, 0.0).rgb;
+    float twinkle = StarTwinkle(time, steady.a);
+    // The gradient is linear: its average is its value at the middle.
+    return steady.rgb + glint * (twinkle * twinkle) + SkyGradient(windowCoord.y, in_windowSize.y);
 }
 
 // The flakes that can show in each 16 x 16 screen tile, listed per frame by

@@ -7,6 +7,7 @@
 #include "spirv_fullscreen_quad_vert.h"
 #include "spirv_output_frag.h"
 #include "spirv_scene_frag.h"
+#include "spirv_sky_stars_frag.h"
 
 namespace {
 #define SHADER(file, words, stage) {file, "main", words, sizeof(words) / sizeof(words[0]), stage}
@@ -17,6 +18,7 @@ constexpr EmbeddedShader shaderTable[EMBEDDED_SHADER_COUNT] = {
     SHADER("fullscreen_quad.vert", spirv_fullscreen_quad_vert, 0),
     SHADER("output.frag", spirv_output_frag, 4),
     SHADER("scene.frag", spirv_scene_frag, 4),
+    SHADER("sky_stars.frag", spirv_sky_stars_frag, 4),
 };
 #undef SHADER
 } // namespace

@@ -18,9 +18,10 @@ enum EmbeddedShaderIndex {
     SHADER_FULLSCREEN_QUAD_VERT = 3,
     SHADER_OUTPUT_FRAG = 4,
     SHADER_SCENE_FRAG = 5,
-    EMBEDDED_SHADER_COUNT = 6,
+    SHADER_SKY_STARS_FRAG = 6,
+    EMBEDDED_SHADER_COUNT = 7,
 };
 
 // In table order: blur, downsample, flake patterns, full-screen vertex,
-// output, scene.
+// output, scene, sky stars.
 const EmbeddedShader* embeddedShaders();

@@ -9,6 +9,7 @@
 #include "KeptTiles.h"
 #include "SnowFlakeBuffer.h"
 #include "StandInPicture.h"
+#include "StarField.h"
 #include "StaticSceneCache.h"
 
 class Scene;
@@ -101,6 +102,9 @@ public:
     // The falling snow's flakes each tile can show, listed every frame: for
     // the scene target, the stand-in picture and the window-size static scene.
     SnowFlakeBuffer snowFlakes, standInSnowFlakes, fullSizeSnowFlakes;
+    // The stars averaged over the window pixels each render pixel covers.
+    uint32_t skyStarsProgram = 0;
+    StarField starField;
     uint32_t flakePatternProgram = 0;
     // Every entry's snowflake pattern, worked out before each scene pass:
     // MAX_SCENE_ENTRIES x 2 texels.

@@ -32,6 +32,7 @@ enum SceneUniform : GLint {
     SCENE_RESOLUTION = 6,
     SCENE_FRAME_COUNT = 7,
     SCENE_ENTRY_COUNT = 8,
+    SCENE_WINDOW_SIZE = 9,
     SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
 };
 // Rows of the snowflake pattern table (flake_patterns.frag).
@@ -105,6 +106,8 @@ Graphics::~Graphics()
     snowFlakes.destroy();
     standInSnowFlakes.destroy();
     fullSizeSnowFlakes.destroy();
+    destroyStarField(starField);
+    deleteProgram(skyStarsProgram);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
     deleteBuffer(nodeBuffer);
@@ -132,12 +135,13 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
+        linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsProgram);
         glDeleteShader(vertexShader);
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0 ||
-        staticFillProgram == 0) {
+        staticFillProgram == 0 || skyStarsProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -167,8 +171,10 @@ void Graphics::renderScene()
     const bool refilled =
         bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, noiseTexture);
     glBindVertexArray(quadVertexArray);
+    // The stars of a picture smaller than the window, once per size.
+    updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.
     setViewport({MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS});
@@ -181,6 +187,7 @@ void Graphics::renderScene()
     glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
     glActiveTexture(GL_TEXTURE0);
     setSceneUniforms();
+    bindStarField(starField);
     snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, levelSize(0));
 
     bindScenePicture();
@@ -190,6 +197,7 @@ void Graphics::renderScene()
 
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindVertexArray(0);
+    unbindStarField();
     for (GLuint unit : {STAND_IN_BRIGHT_UNIT, STAND_IN_COLOUR_UNIT, 1u, 0u}) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -208,6 +216,8 @@ void Graphics::setSceneUniforms()
     glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
     glUniform1ui(SCENE_FRAME_COUNT, frameCount);
     glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
+    const glm::vec2 window(windowSize());
+    glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
     glm::vec2 snowShifts[SNOW_LAYER_COUNT];
     snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
     glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);

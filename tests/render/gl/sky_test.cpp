@@ -1,16 +1,21 @@
-// The night sky's parts pixel by pixel on the GPU (tests/render/shaders/
-// sky_probe.comp): the falling snow drawn from the flakes listed per tile
-// must equal every layer's flakes looked up at every pixel, to the bit.
+// The night sky: the falling snow drawn from the flakes listed per tile must
+// equal every layer's flakes looked up at every pixel, to the bit (on the
+// GPU, tests/render/shaders/sky_probe.comp); and a lower render scale must
+// show the full-size star field, averaged, rather than stars of its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "GlTestContext.h"
+#include "Graphics.h"
+#include "Scene.h"
 #include "ShaderProbe.h"
 #include "SnowFlakeBuffer.h"
 #include "SnowLayers.h"
+#include "StarField.h"
 #include "spirv_sky_probe_comp.h"
 
 namespace {
@@ -18,7 +23,10 @@ namespace {
 constexpr GLint PROBE_RESOLUTION = 0;
 constexpr GLint PROBE_TIME = 1;
 constexpr GLint PROBE_SNOW_LAYER_SHIFT = 16;
+constexpr GLint PROBE_MODE = 2;
+constexpr GLint PROBE_WINDOW_SIZE = 9; // backgrounds.glsl's in_windowSize
 constexpr GLuint PROBE_RESULTS_BINDING = 4;
+enum ProbeMode { SNOW = 0, STARS = 1 };
 
 GLuint skyProgram()
 {
@@ -42,12 +50,32 @@ protected:
     {
         SnowFlakeBuffer flakes;
         flakes.update(seconds, size);
+        std::vector<probe::Vec4> results = run(SNOW, size, size, seconds, 2);
+        flakes.destroy();
+        return results;
+    }
+
+    // The stars of a `size` picture in a `window` one at `seconds`, one per
+    // pixel, rows from the bottom; `field` bound for a smaller picture.
+    std::vector<probe::Vec4> stars(glm::uvec2 size, glm::uvec2 window, float seconds, const StarField& field)
+    {
+        bindStarField(field);
+        std::vector<probe::Vec4> results = run(STARS, size, window, seconds, 1);
+        unbindStarField();
+        return results;
+    }
+
+    std::vector<probe::Vec4> run(ProbeMode mode, glm::uvec2 size, glm::uvec2 window, float seconds,
+                                 size_t perPixel)
+    {
         glm::vec2 shifts[SNOW_LAYER_COUNT];
         snowLayerShifts(seconds, shifts);
         const size_t pixels = size_t(size.x) * size.y;
-        GLuint output = probe::storageBuffer(nullptr, 2 * pixels * sizeof(probe::Vec4));
+        GLuint output = probe::storageBuffer(nullptr, perPixel * pixels * sizeof(probe::Vec4));
         glUseProgram(skyProgram());
+        glUniform1i(PROBE_MODE, mode);
         glUniform2f(PROBE_RESOLUTION, float(size.x), float(size.y));
+        glUniform2f(PROBE_WINDOW_SIZE, float(window.x), float(window.y));
         glUniform1f(PROBE_TIME, seconds);
         glUniform2fv(PROBE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &shifts[0].x);
         glActiveTexture(GL_TEXTURE0);
@@ -57,7 +85,7 @@ protected:
         auto memoryBarrier =
             reinterpret_cast<probe::GlMemoryBarrierFn>(al_get_opengl_proc_address("glMemoryBarrier"));
         memoryBarrier(probe::BUFFER_UPDATE_BARRIER_BIT);
-        std::vector<probe::Vec4> results(2 * pixels);
+        std::vector<probe::Vec4> results(perPixel * pixels);
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, output);
         glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(results.size() * sizeof(probe::Vec4)),
                            results.data());
@@ -65,7 +93,6 @@ protected:
         glDeleteBuffers(1, &output);
         glUseProgram(0);
         glBindTexture(GL_TEXTURE_2D, 0);
-        flakes.destroy();
         return results;
     }
 };
@@ -105,6 +132,67 @@ TEST_F(Sky, ListedFlakesGiveEveryLayersSnowExactly)
             EXPECT_GT(snowy, results.size() / 2 / 400) << c.size.x << " x " << c.size.y << " at " << c.seconds;
         }
     }
+}
+
+// The `full` picture's (a window of `window` pixels) average over the window
+// pixels that each pixel of a `size` picture covers, weighted by how much of
+// each it covers.
+std::vector<glm::vec3> averaged(const std::vector<probe::Vec4>& full, glm::uvec2 window, glm::uvec2 size)
+{
+    const glm::dvec2 perPixel = glm::dvec2(window) / glm::dvec2(size);
+    std::vector<glm::vec3> result(size_t(size.x) * size.y);
+    for (uint32_t y = 0; y < size.y; ++y)
+        for (uint32_t x = 0; x < size.x; ++x) {
+            const glm::dvec2 lo = glm::dvec2(x, y) * perPixel, hi = lo + perPixel;
+            glm::dvec3 sum(0.0);
+            for (int wy = int(lo.y); wy < int(std::ceil(hi.y)); ++wy)
+                for (int wx = int(lo.x); wx < int(std::ceil(hi.x)); ++wx) {
+                    const double cover = (std::min(hi.x, wx + 1.0) - std::max(lo.x, double(wx))) *
+                                         (std::min(hi.y, wy + 1.0) - std::max(lo.y, double(wy)));
+                    const probe::Vec4& v = full[size_t(wy) * window.x + wx];
+                    sum += cover * glm::dvec3(v.x, v.y, v.z);
+                }
+            result[size_t(y) * size.x + x] = glm::vec3(sum / (perPixel.x * perPixel.y));
+        }
+    return result;
+}
+
+// Stars are placed in window pixels.  In a picture smaller than the window
+// (a lower render scale, with whole and with broken numbers of window pixels
+// per pixel) each pixel must show the average of the window pixels it
+// covers: the full-size field blurred, with its glints and small stars in
+// place.  Stars of the picture's own pixels, or one window pixel's star for
+// the whole pixel, are far from it; what is left is the half floats the
+// average is kept in, and the rare pixel whose glint comes from two stars
+// that twinkle apart.
+TEST_F(Sky, SmallerPicturesShowTheWindowsStarsAveraged)
+{
+    Scene scene;
+    const glm::uvec2 window(512, 384);
+    Graphics graphics(scene, float(window.x), float(window.y));
+    ASSERT_TRUE(graphics.init());
+    const float seconds = 10.0f;
+    const std::vector<probe::Vec4> full = stars(window, window, seconds, StarField{});
+    for (const glm::uvec2 size : {glm::uvec2(384, 288), glm::uvec2(256, 192), glm::uvec2(128, 96)}) {
+        StarField field;
+        glBindVertexArray(graphics.quadVertexArray);
+        ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, window));
+        glBindVertexArray(0);
+        const std::vector<probe::Vec4> got = stars(size, window, seconds, field);
+        destroyStarField(field);
+        const std::vector<glm::vec3> expected = averaged(full, window, size);
+        double squares = 0.0, largest = 0.0;
+        for (size_t p = 0; p < expected.size(); ++p) {
+            const glm::vec3 d = glm::vec3(got[p].x, got[p].y, got[p].z) - expected[p];
+            squares += double(glm::dot(d, d)) / 3.0;
+            largest = std::max(largest, double(glm::max(glm::abs(d).x, glm::max(glm::abs(d).y, glm::abs(d).z))));
+        }
+        const double db = 10.0 * std::log10(1.0 / std::max(squares / double(expected.size()), 1e-20));
+        std::printf("%u x %u: %.1f dB against the window's stars averaged, largest difference %.4f\n", size.x,
+                    size.y, db, largest);
+        EXPECT_GT(db, 50.0) << size.x << " x " << size.y;
+    }
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
 
 } // namespace

@@ -1,18 +1,21 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The sky of one picture, a pixel per invocation, for the sky tests: the
-// falling snow as the scene shader draws it (only the flakes listed for each
-// tile) beside every layer's flakes looked up at every pixel, as the snow is
-// defined.
+// The sky of one picture, a pixel per invocation, for the sky tests.  Mode
+// 0: the falling snow as the scene shader draws it (only the flakes listed
+// for each tile) beside every layer's flakes looked up at every pixel, as
+// the snow is defined.  Mode 1: the stars and the gradient as the scene
+// shader draws them in a picture of in_resolution pixels.
 layout(local_size_x = 64) in;
 
 layout(location = 0) uniform vec2 in_resolution;
 layout(location = 1) uniform float in_time;
+layout(location = 2) uniform int in_mode;
 layout(location = 16) uniform vec2 in_snowLayerShift[66];
 layout(binding = 0) uniform sampler2D in_noiseTex;
 #include "scene/backgrounds.glsl"
 
-// Two per pixel: the snow from the listed flakes, then from every layer's.
+// Mode 0, two per pixel: the snow from the listed flakes, then from every
+// layer's.  Mode 1, one: the stars.
 layout(std430, binding = 4) writeonly buffer Results { vec4 results[]; };
 
 // Every layer of every group, at every pixel.
@@ -49,6 +52,10 @@ void main()
     if (index >= width * uint(in_resolution.y))
         return;
     vec2 fragCoord = vec2(float(index % width), float(index / width)) + 0.5;
+    if (in_mode == 1) {
+        results[index] = vec4(Background_Stars(in_time, fragCoord, in_resolution), 0.0);
+        return;
+    }
     results[2u * index] = vec4(Background_Snow(in_time, fragCoord, in_resolution), 0.0);
     results[2u * index + 1u] = vec4(vec3(0.95, 0.7, 1.0) * EveryLayerSnow(in_time, fragCoord, in_resolution), 0.0);
 }

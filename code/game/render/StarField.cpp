@@ -1,0 +1,81 @@
+#include "StarField.h"
+
+#include "GlFunctions.h"
+#include "RenderResources.h"
+
+namespace {
+
+// As sky_stars.frag and backgrounds.glsl declare them.
+constexpr GLint STARS_WINDOW_SIZE = 0;
+constexpr GLint STARS_PICTURE_SIZE = 1;
+constexpr GLuint STEADY_UNIT = 5;
+constexpr GLuint GLINT_UNIT = 6;
+
+bool makeTargets(glm::uvec2 size, StarField& field)
+{
+    bool made = createRenderTarget(size.x, size.y, GL_RGBA16F, field.framebuffer, field.steadyTexture) &&
+                createRenderTarget(size.x, size.y, GL_RGBA16F, field.glintFramebuffer, field.glintTexture);
+    if (made) {
+        // One texel per pixel of the picture: the scene shader hits texel
+        // centres (the stand-in picture takes the nearest).
+        for (uint32_t texture : {field.steadyTexture, field.glintTexture}) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, field.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, field.glintTexture, 0);
+        made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (!made)
+        destroyStarField(field);
+    return made;
+}
+
+} // namespace
+
+bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
+                     glm::uvec2 windowSize)
+{
+    if (field.framebuffer != 0 && field.pictureSize == pictureSize && field.windowSize == windowSize)
+        return true;
+    destroyStarField(field);
+    if (!makeTargets(pictureSize, field))
+        return false;
+    glViewport(0, 0, static_cast<GLsizei>(pictureSize.x), static_cast<GLsizei>(pictureSize.y));
+    glUseProgram(program);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, field.framebuffer);
+    const GLenum bothParts[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, bothParts);
+    glUniform2f(STARS_WINDOW_SIZE, float(windowSize.x), float(windowSize.y));
+    glUniform2f(STARS_PICTURE_SIZE, float(pictureSize.x), float(pictureSize.y));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    checkGLErrors();
+    field.pictureSize = pictureSize;
+    field.windowSize = windowSize;
+    return true;
+}
+
+void bindStarField(const StarField& field)
+{
+    glActiveTexture(GL_TEXTURE0 + STEADY_UNIT);
+    glBindTexture(GL_TEXTURE_2D, field.steadyTexture);
+    glActiveTexture(GL_TEXTURE0 + GLINT_UNIT);
+    glBindTexture(GL_TEXTURE_2D, field.glintTexture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void unbindStarField() { bindStarField(StarField{}); }
+
+void destroyStarField(StarField& field)
+{
+    deleteRenderTarget(field.framebuffer, field.steadyTexture);
+    deleteRenderTarget(field.glintFramebuffer, field.glintTexture);
+    field.pictureSize = glm::uvec2(0u);
+    field.windowSize = glm::uvec2(0u);
+}

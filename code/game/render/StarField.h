@@ -1,0 +1,29 @@
+#pragma once
+// The star field averaged over the window pixels each pixel of the scene
+// pass covers (sky_stars.frag), for pictures smaller than the window: a
+// lower render scale, the stand-in picture.  Stars are placed in window
+// pixels, so every scale shows the same sky, the smaller ones blurred.  The
+// field depends only on the two sizes; it is drawn again when one changes.
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+struct StarField {
+    // Steady part (rgb; alpha: the glint's twinkle phase) at attachment 0,
+    // the glint at attachment 1.
+    uint32_t framebuffer = 0, steadyTexture = 0;
+    uint32_t glintFramebuffer = 0, glintTexture = 0;
+    glm::uvec2 pictureSize{0u, 0u}, windowSize{0u, 0u};
+};
+
+// Draws the field for a picture of `pictureSize` in a window of
+// `windowSize` when it is not that already, with `program` (sky_stars.frag)
+// and `noiseTexture`.  Changes the bound program, framebuffer, viewport and
+// unit 0's texture; the caller has unit 0 active and a vertex array bound.
+// False when the targets could not be made (then there is no field).
+bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
+                     glm::uvec2 windowSize);
+// The field's textures on the units the scene shader reads them from.
+void bindStarField(const StarField& field);
+void unbindStarField();
+void destroyStarField(StarField& field);
