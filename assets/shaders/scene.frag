@@ -66,16 +66,24 @@ vec3 SkyColor()
 
 #ifdef SCENE_STATIC_CACHE
 // Marches one group of moving shapes (SCENE_FLAKES, ...) along the camera
-// ray up to `nearest`, no further than the ray's last box of the group; a
-// hit replaces what the ray met.
+// ray up to `nearest`, from the ray's first box of the group to its last;
+// a hit replaces what the ray met.  Flakes go one by one (flake_march.glsl).
 void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 objDist, inout vec3 hitNormal,
                       inout bool movingHit)
 {
+    if (group == SCENE_FLAKES) {
+        MarchFlakes(rayDir, in_camPos, 0.0001, nearest, objDist, hitNormal, movingHit);
+        return;
+    }
     float far = min(nearest, MovingGroupExit(group));
-    if (far <= 0.0)
+    // The flames' and the snowman's distances jump (turbulence, surface
+    // noise), so where their march starts changes what it finds: they start
+    // at the camera, as they always did.
+    float entry = group == SCENE_FIRE || group == SCENE_SNOWMEN ? 0.0 : MovingGroupEntry(group);
+    if (entry >= far)
         return;
     vec3 normal;
-    vec2 dist = RayMarch(rayDir, in_camPos, far, 0.0001, group, normal);
+    vec2 dist = RayMarch(rayDir, in_camPos, entry, far, 0.0001, group, normal);
     if (dist.x < far) {
         nearest = dist.x;
         objDist = dist;

@@ -14,8 +14,21 @@
 
 namespace probe {
 
-// b.w of a probe; SHAPE takes b = (mesh type, sub-type, time).
-enum ProbeFunction { BOX = 0, CONE = 1, MOD_INTERVAL = 2, MOD_POLAR = 3, MIRROR = 4, NOISE = 5, SHAPE = 6 };
+// b.w of a probe; SHAPE takes b = (mesh type, sub-type, time); FLAKE_REACH
+// takes b.x = sub-type and gives (half depth, shell radius, distance
+// shortfall); FLAKE_SPAN takes a = (origin, half depth), b = direction and
+// gives (tIn, tOut, 1 if met).
+enum ProbeFunction {
+    BOX = 0,
+    CONE = 1,
+    MOD_INTERVAL = 2,
+    MOD_POLAR = 3,
+    MIRROR = 4,
+    NOISE = 5,
+    SHAPE = 6,
+    FLAKE_REACH = 7,
+    FLAKE_SPAN = 8
+};
 
 struct Vec4 {
     float x, y, z, w;

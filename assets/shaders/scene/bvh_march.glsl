@@ -46,6 +46,9 @@ uint g_rayHitMovingSlots;
 // (cheap ones, snowflakes, fireballs, snowmen); 0 if it gathered none.  No
 // surface of the group lies beyond.
 vec4 g_rayMovingExits;
+// Where it enters the first of them (not before its origin); infinite if
+// it gathered none.  No surface of the group lies before.
+vec4 g_rayMovingEntries;
 
 // MESH_PLAYER, MESH_SNOWFLAKE, ...: the numbers the C++ side writes.
 #include "MeshTypes.h"
@@ -85,6 +88,7 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
     g_rayHitSnowmanSlots = 0u;
     g_rayHitMovingSlots = 0u;
     g_rayMovingExits = vec4(0.0);
+    g_rayMovingEntries = vec4(POSITIVE_INFINITY);
     if (in_sceneEntryCount == 0u)
         return; // no entries: whatever the node buffer holds is stale
     vec3 invDir = 1.0 / rayDir;
@@ -131,6 +135,8 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
                     g_rayHitFireSlots |= group.z ? slot : 0u;
                     g_rayHitSnowmanSlots |= group.w ? slot : 0u;
                     g_rayMovingExits = max(g_rayMovingExits, vec4(group) * tMax[childIndex]);
+                    g_rayMovingEntries =
+                        min(g_rayMovingEntries, mix(vec4(POSITIVE_INFINITY), vec4(tMin[childIndex]), group));
                     uint shift = (g_rayHitSceneEntryCount & 3u) * 8u;
                     if (g_rayHitSceneEntryCount < 4u)
                         g_rayHitSceneEntries.x |= entryIndex << shift;
@@ -192,10 +198,14 @@ vec2 SceneEntryCommonShape(uint type, vec3 objPos)
 #define SCENE_SNOWMEN 16
 #define SCENE_MOVING 30
 #define SCENE_ALL 31
+// One snowflake on its own: the one UseFlake (flake_march.glsl) chose.
+#define SCENE_ONE_FLAKE 32
 
 // Where the ray leaves the last gathered box of one moving group
-// (SCENE_COMMON to SCENE_SNOWMEN, in the order of g_rayMovingExits).
+// (SCENE_COMMON to SCENE_SNOWMEN, in the order of g_rayMovingExits), and
+// where it enters the first.
 float MovingGroupExit(int group) { return g_rayMovingExits[findLSB(group) - 1]; }
+float MovingGroupEntry(int group) { return g_rayMovingEntries[findLSB(group) - 1]; }
 
 #ifdef SCENE_FLAKE_PATTERN_TABLE
 // The pattern the flake-pattern pass worked out for this frame
@@ -212,6 +222,14 @@ SnowflakePattern StoredSnowflakePattern(uint entryIndex)
     return Snowflake_Pattern(fract(in_entries[entryIndex][3].w));
 }
 #endif
+
+// The flake that SCENE_ONE_FLAKE evaluates: its world-to-object matrix,
+// pattern and sub-type.
+mat4 g_flakeToObject;
+SnowflakePattern g_flakePattern;
+float g_flakeTypeFrac;
+
+vec2 OneFlake(vec3 pos) { return Mesh_Snowflake((g_flakeToObject * vec4(pos, 1.0)).xyz, g_flakePattern, g_flakeTypeFrac); }
 
 #ifdef SCENE_MARCH_EVERY_ENTRY
 
@@ -235,6 +253,8 @@ vec2 RayMarch_SceneFunc(vec3 pos, int which)
         if (shape.x < dist.x)
             dist = shape;
     }
+    if ((which & SCENE_ONE_FLAKE) != 0)
+        dist = OneFlake(pos);
     return dist;
 }
 
@@ -279,6 +299,8 @@ vec2 RayMarch_SceneFunc(vec3 pos, int which)
         KEEP_NEAREST_OVER(g_rayHitFireSlots, Mesh_Fireball(objPos, typeFrac, g_timeSec))
     if ((which & SCENE_SNOWMEN) != 0)
         KEEP_NEAREST_OVER(g_rayHitSnowmanSlots, Mesh_Snowman(objPos, typeFrac))
+    if ((which & SCENE_ONE_FLAKE) != 0)
+        dist = OneFlake(pos);
     return dist;
 }
 
@@ -287,7 +309,9 @@ vec2 RayMarch_SceneFunc(vec3 pos, int which)
 // Over-relaxed sphere tracing (Keinert et al.): steps of 1.4 times the
 // distance, back to plain steps for good once a step overshoots.  Returns
 // (t, material); a t below farPlane is a hit, whose normal (central
-// differences 0.0001 either side) comes out in `normal`.
+// differences 0.0001 either side) comes out in `normal`.  The march starts
+// at tStart (0: the origin), where nothing of `which` lies before; t and
+// the hit test still count from the origin.
 //
 // One loop does it all, one scene evaluation per pass: pass -1 measures the
 // distance at the origin itself (t is 0 there), which sets the sign and the
@@ -297,11 +321,14 @@ vec2 RayMarch_SceneFunc(vec3 pos, int which)
 // text whether a pixel needs it or not: so one evaluation in one loop costs a
 // pixel that marches nothing one masked pass, and costs the others no more
 // passes than they need.
-vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, int which, out vec3 normal)
+vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float tStart, float farPlane, float pixelRadius, int which,
+              out vec3 normal)
 {
     float sceneFuncSign = 1.0; // marching from inside flips the sign
-    float stepMult = 1.4;
-    float t = 0.0;
+    // One flake's march is short, and plain steps find the thin edges of its
+    // band that relaxed ones could step over.
+    float stepMult = which == SCENE_ONE_FLAKE ? 1.0 : 1.4;
+    float t = tStart;
     float prevRadius = 0.0;
     float stepLength = 0.0;
     // The material is the one at the last position that was not an
@@ -326,7 +353,7 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, in
         float sceneDist = scene.x;
         if (stepIndex < 0) {
             sceneFuncSign = sgn(sceneDist);
-            t = sceneDist;
+            t += sceneDist;
             prevRadius = abs(sceneDist);
             stepIndex = 0;
             continue;
@@ -364,21 +391,28 @@ vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, in
     return vec2(t, material);
 }
 
+vec2 RayMarch(vec3 rayDir, vec3 rayOrigin, float farPlane, float pixelRadius, int which, out vec3 normal)
+{
+    return RayMarch(rayDir, rayOrigin, 0.0, farPlane, pixelRadius, which, normal);
+}
+
 // The same march towards the light, tracking how narrowly the ray passes
-// the scene: 0 blocked, 1 in full light, soft in between.
-float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlane, float pixelRadius)
+// the shapes of `which`: 0 blocked, 1 in full light, soft in between.  It
+// starts at tStart and ends at farPlane, as above.
+float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float tStart, float farPlane, float pixelRadius,
+                      int which)
 {
     float sceneFuncSign = 1.0;
     float stepMult = 1.4;
-    float t = 0.0;
+    float t = tStart;
     float prevRadius = 0.0;
     float stepLength = 0.0;
     float hit = 1.0;
-    for (int stepIndex = -1; stepIndex < 96; ++stepIndex) { // pass -1: the origin, as above
-        float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t, SCENE_ALL).x;
+    for (int stepIndex = -1; stepIndex < 96; ++stepIndex) { // pass -1: the start, as above
+        float sceneDist = RayMarch_SceneFunc(rayOrigin + rayDir * t, which).x;
         if (stepIndex < 0) {
             sceneFuncSign = sgn(sceneDist);
-            t = sceneDist;
+            t += sceneDist;
             prevRadius = abs(sceneDist);
             continue;
         }
@@ -406,7 +440,9 @@ float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlan
 
 float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlane)
 {
-    return RayMarch_Shadow(rayDir, rayOrigin, hardness, farPlane, 0.01);
+    return RayMarch_Shadow(rayDir, rayOrigin, hardness, 0.0, farPlane, 0.01, SCENE_ALL);
 }
+
+#include "flake_march.glsl"
 
 #endif

@@ -175,4 +175,114 @@ TEST_F(ShapeBounds, FireballDistanceChangesNoFasterThanThePoint)
     EXPECT_EQ(tooSteep, 0u) << "steepest " << steepest;
 }
 
+// The snowflake's march covers only where a ray is near the flake's plane
+// and inside its shell ball; a surface point outside that would be cut away
+// at grazing angles, where a picture hardly shows it.  The hit test stops
+// a march where the distance falls below a small band, so the reach must
+// hold for every point within the band too: a point at distance d may lie
+// up to the flake's half depth plus `shortfall` x d from its plane.
+TEST_F(ShapeBounds, SnowflakeSurfaceLiesWithinItsSlabAndShell)
+{
+    const std::vector<float> subTypes = steps(0.0f, 0.999f, 40);
+    std::vector<Probe> reachProbes;
+    for (float subType : subTypes)
+        reachProbes.push_back({{0, 0, 0, 0}, {subType, 0, 0, FLAKE_REACH}});
+    const std::vector<Vec4> reach = runProbes(reachProbes);
+
+    const int N = 41;
+    std::vector<Probe> probes;
+    for (float subType : subTypes)
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                for (int k = 0; k < N; ++k) {
+                    const glm::vec3 p(0.9f * i / (N - 1) - 0.45f, 0.9f * j / (N - 1) - 0.45f, 0.3f * k / (N - 1) - 0.15f);
+                    probes.push_back({{p.x, p.y, p.z, 0}, {2.0f, subType, 0.0f, SHAPE}});
+                }
+    const std::vector<Vec4> results = runProbes(probes);
+    size_t outside = 0, near = 0;
+    std::string first;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const Vec4& r = reach[i / (N * N * N)];
+        const float halfDepth = r.x, shell = r.y, shortfall = r.z;
+        const float d = results[i].x;
+        if (d >= 0.1f)
+            continue; // past the band of any hit test the marcher makes
+        ++near;
+        const glm::vec3 p(probes[i].a.x, probes[i].a.y, probes[i].a.z);
+        const bool inSlab = std::abs(p.z) <= halfDepth + shortfall * std::max(d, 0.0f) + 1e-5f;
+        const bool inShell = glm::length(p) <= shell;
+        if (!(inSlab && inShell) && outside++ == 0)
+            first = "sub-type " + std::to_string(probes[i].b.y) + " at (" + std::to_string(p.x) + ", " +
+                    std::to_string(p.y) + ", " + std::to_string(p.z) + "), distance " + std::to_string(d);
+    }
+    EXPECT_GT(near, 0u);
+    EXPECT_EQ(outside, 0u) << outside << " points near the flake lie outside its slab or shell, first " << first;
+}
+
+// The span must hold every point of the ray inside both the slab and the
+// ball, and nothing else, at every angle: head-on as the camera sees a
+// flake, oblique as the light does, grazing and exactly parallel to the
+// plane, and from an origin inside.
+TEST_F(ShapeBounds, SnowflakeSpanIsWhereTheRayIsInSlabAndShell)
+{
+    struct SpanRay {
+        glm::vec3 origin, dir;
+        float halfDepth;
+    };
+    std::vector<SpanRay> rays = {
+        {{0.1f, 0.05f, 3.0f}, {0.0f, 0.0f, -1.0f}, 0.075f},     // head-on
+        {{0.0f, 0.0f, 0.0f}, {0.6f, 0.6f, 0.53f}, 0.025f},      // from the centre
+        {{-1.0f, 0.2f, 0.01f}, {1.0f, 0.0f, 0.0f}, 0.025f},     // parallel, inside the slab
+        {{-1.0f, 0.2f, 0.05f}, {1.0f, 0.0f, 0.0f}, 0.025f},     // parallel, beside it: no span
+        {{-1.0f, -0.1f, 0.02f}, {0.9999f, 0.0f, -0.01414f}, 0.075f}, // grazing
+        {{0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 1.0f}, 0.075f},      // pointing away
+    };
+    uint32_t seed = 777;
+    auto unit = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 400; ++i) {
+        // Towards a point near the flake, from up to 3 away, every fourth
+        // nearly in the plane.
+        const glm::vec3 target(0.8f * unit() - 0.4f, 0.8f * unit() - 0.4f, 0.2f * unit() - 0.1f);
+        glm::vec3 dir = glm::normalize(glm::vec3(unit() - 0.5f, unit() - 0.5f, unit() - 0.5f));
+        if (i % 4 == 0)
+            dir = glm::normalize(glm::vec3(dir.x, dir.y, 0.002f * (unit() - 0.5f)));
+        rays.push_back({target - dir * (3.0f * unit()), dir, i % 2 ? 0.075f : 0.04f});
+    }
+    std::vector<Probe> probes;
+    for (const SpanRay& r : rays)
+        probes.push_back({{r.origin.x, r.origin.y, r.origin.z, r.halfDepth}, {r.dir.x, r.dir.y, r.dir.z, FLAKE_SPAN}});
+    const std::vector<Vec4> spans = runProbes(probes);
+    const float shell = runProbes({{{0, 0, 0, 0}, {0.5f, 0, 0, FLAKE_REACH}}})[0].y;
+
+    const int SAMPLES = 4000;
+    const float LENGTH = 8.0f, STEP = LENGTH / SAMPLES, SLACK = 2.0f * STEP;
+    size_t wrong = 0;
+    std::string first;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const SpanRay& r = rays[i];
+        const Vec4& s = spans[i];
+        float lo = INFINITY, hi = -INFINITY;
+        for (int k = 0; k <= SAMPLES; ++k) {
+            const float t = STEP * k;
+            const glm::vec3 p = r.origin + r.dir * t;
+            if (std::abs(p.z) <= r.halfDepth && glm::length(p) <= shell) {
+                lo = std::min(lo, t);
+                hi = std::max(hi, t);
+            }
+        }
+        const bool met = lo <= hi;
+        const bool ok = met ? s.z == 1.0f && s.x <= lo + 1e-4f && s.y >= hi - 1e-4f && s.x >= lo - SLACK &&
+                                  s.y <= hi + SLACK
+                            : s.z == 0.0f || s.y - s.x < SLACK;
+        if (!ok && wrong++ == 0)
+            first = "ray " + std::to_string(i) + ": span " + std::to_string(s.x) + ".." + std::to_string(s.y) +
+                    (s.z == 1.0f ? " (met)" : " (not met)") + ", sampled " +
+                    (met ? std::to_string(lo) + ".." + std::to_string(hi) : std::string("nothing"));
+    }
+    EXPECT_EQ(wrong, 0u) << wrong << " of " << rays.size() << " spans wrong, first " << first;
+}
+
 } // namespace

@@ -8,6 +8,7 @@ layout(binding = 0) uniform sampler2D in_noiseTex;
 #include "scene/sdf_library.glsl"
 #include "scene/noise.glsl"
 #include "scene/shapes.glsl"
+#include "scene/flake_span.glsl"
 
 struct Probe {
     vec4 a;
@@ -64,6 +65,15 @@ void main()
         case 9: shape = StaticScene_Tree(p, b.y); break;
         }
         result = vec4(shape, 0.0, 0.0);
+        break;
+    }
+    case 7: // b.x = sub-type: how far the snowflake's surface reaches from its plane
+        result = vec4(FlakeHalfDepth(Snowflake_Pattern(b.x).open), FLAKE_SHELL_RADIUS, FLAKE_DISTANCE_SHORTFALL, 0.0);
+        break;
+    case 8: { // a.xyz = origin, a.w = half depth, b.xyz = direction: the span within the slab and the shell
+        float tIn, tOut;
+        bool met = FlakeSlabSpan(p, b.xyz, probe.a.w, FLAKE_SHELL_RADIUS, tIn, tOut);
+        result = vec4(tIn, tOut, met ? 1.0 : 0.0, 0.0);
         break;
     }
     }
