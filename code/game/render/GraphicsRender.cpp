@@ -43,6 +43,12 @@ constexpr GLuint TILE_LIST_BINDING = 2;
 // The scene shader's specialization constants that make it the kept tiles',
 // the stand-in tiles' and the window-size static fill's.
 constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
+// The blur that adds the smaller level's sum; the output pass's stages below
+// the window's size (output.frag's OUTPUT_STAGE).
+constexpr ShaderConstant BLUR_ADDS_SMALLER = {0, 1};
+constexpr ShaderConstant OUTPUT_BLOOM = {0, 1};
+constexpr ShaderConstant OUTPUT_BLOOM_LOW_SCALE = {0, 2};
+constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program.
@@ -90,6 +96,10 @@ Graphics::~Graphics()
     deleteProgram(blurProgram);
     deleteProgram(downsampleProgram);
     deleteProgram(outputProgram);
+    deleteProgram(blurAddProgram);
+    deleteProgram(bloomProgram);
+    deleteProgram(bloomLowScaleProgram);
+    deleteProgram(upscaleProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(standInTilesProgram);
@@ -118,6 +128,10 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
         linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
+        linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurAddProgram, &BLUR_ADDS_SMALLER);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomProgram, &OUTPUT_BLOOM);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomLowScaleProgram, &OUTPUT_BLOOM_LOW_SCALE);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleProgram, &OUTPUT_UPSCALE);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
@@ -127,7 +141,8 @@ bool Graphics::init()
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0 ||
-        staticFillProgram == 0) {
+        staticFillProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 || bloomLowScaleProgram == 0 ||
+        upscaleProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
