@@ -57,15 +57,22 @@ void BM_ScenePass(benchmark::State& state)
     }
 }
 
+// The bloom chain and the output pass at render scale range(2) / 8 (the
+// output still fills the whole window).
 void BM_PostProcessing(benchmark::State& state)
 {
     Graphics* graphics = rendererAt(state);
     if (!graphics)
         return;
+    graphics->setRenderScale(static_cast<float>(state.range(2)) / 8.0f);
+    graphics->frameCount += 1;
+    graphics->render();
+    glFinish();
     for (auto _ : state) {
         graphics->renderPostProcessing();
         glFinish();
     }
+    graphics->setRenderScale(1.0f);
 }
 
 BENCHMARK(BM_ScenePass)
@@ -79,10 +86,13 @@ BENCHMARK(BM_ScenePass)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_PostProcessing)
-    ->ArgNames({"width", "height"})
-    ->Args({1024, 768})
-    ->Args({512, 384})
+    ->ArgNames({"width", "height", "scale_eighths"})
+    ->Args({1024, 768, 8})
+    ->Args({1024, 768, 4})
+    ->Args({1024, 768, 2})
+    ->Args({512, 384, 8})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(20)
     ->Repetitions(5)

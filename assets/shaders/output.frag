@@ -1,8 +1,27 @@
 #version 450
-// The final picture: scene colour plus the five blurred bloom levels, through
-// the fitted ACES filmic curve.  No gamma is applied.
+// The final picture: the scene colour plus its bloom, through the fitted
+// ACES filmic curve (no gamma).  The bloom is the bloom chain's sum,
+// magnified, plus the blur of the finest levels, which the chain leaves
+// out: the inner 3 x 3 texels of each one's binomial (196/256 of it; the
+// chain's first level carries the rest), taken from the scene's bright part
+// with four linear lookups.
+//
+// OUTPUT_STAGE: 0, the whole at the window's size, straight into the
+// window.  Below it, two halves: 1 (2 below half the window's size, with
+// two fine levels blurred close in), the bloom alone at the render size;
+// then 3, the window: the scene colour and that bloom scaled up, added and
+// tone-mapped.  A constant, not a loop or a branch, because this driver
+// pays dearly for texture lookups in either.
+layout(constant_id = 0) const int OUTPUT_STAGE = 0;
+const bool OUTPUT_WINDOW = OUTPUT_STAGE == 3;
+const int OUTPUT_NEAR_LEVELS = OUTPUT_STAGE == 2 ? 2 : 1;
+// The size of the target in pixels.
 layout(location = 11) uniform vec2 in_resolution;
-layout(location = 0, binding = 0) uniform sampler2D in_textures[6]; // locations 0 to 5
+// One window pixel in render pixels.
+layout(location = 13) uniform vec2 in_windowPixel;
+// Scene colour, the scene's bright part, the chain's sum (for the window
+// below full size: scene colour, none, the bloom).
+layout(location = 0, binding = 0) uniform sampler2D in_textures[3]; // locations 0 to 2
 layout(location = 0) out vec4 out_color;
 // Behind a lower render scale: the static scene's lit colour at the
 // window's own size (alpha 1 where known, -1 for the sky).  The scene
@@ -58,12 +77,35 @@ vec3 Tonemap_ACES(vec3 x)
     return x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14);
 }
 
+// The four lookups of one level's close-in blur.
+vec3 NearLevel(vec2 texCoord, vec2 reach)
+{
+    return texture(in_textures[1], texCoord + vec2(-reach.x, -reach.y)).rgb
+         + texture(in_textures[1], texCoord + vec2(reach.x, -reach.y)).rgb
+         + texture(in_textures[1], texCoord + vec2(-reach.x, reach.y)).rgb
+         + texture(in_textures[1], texCoord + vec2(reach.x, reach.y)).rgb;
+}
+
 void main()
 {
     vec2 texCoord = gl_FragCoord.xy / in_resolution;
-    vec3 color = SceneColour(texCoord);
-    for (int p = 1; p < 6; ++p)
-        color += texture(in_textures[p], texCoord).rgb;
-    color = Tonemap_ACES(color);
-    out_color = vec4(color, 1.0);
+    if (OUTPUT_WINDOW) {
+        vec3 color = SceneColour(texCoord) + texture(in_textures[2], texCoord).rgb;
+        out_color = vec4(Tonemap_ACES(color), 1.0);
+        return;
+    }
+    // Level k's texel is 2^k window pixels.  Per axis the two lookups sit 4/7
+    // of one out, each blending the outer texel and the middle one 4 to 3:
+    // together the weights 4, 6, 4.
+    vec2 reach = in_windowPixel * (4.0 / 7.0) / in_resolution;
+    vec3 near = NearLevel(texCoord, reach);
+    if (OUTPUT_NEAR_LEVELS > 1)
+        near += NearLevel(texCoord, reach * 2.0);
+    vec3 bloom = near * (49.0 / 256.0) + texture(in_textures[2], texCoord).rgb;
+    if (OUTPUT_STAGE == 0) {
+        vec3 color = texelFetch(in_textures[0], ivec2(gl_FragCoord.xy), 0).rgb + bloom;
+        out_color = vec4(Tonemap_ACES(color), 1.0);
+    } else {
+        out_color = vec4(bloom, 1.0);
+    }
 }

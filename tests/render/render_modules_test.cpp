@@ -158,6 +158,41 @@ TEST(BloomLevels, HalveByIntegerShiftButNeverVanish)
     }
 }
 
+// The chain's levels are the window halved whatever the render size; the
+// bright part enters at the first level no larger than itself.
+TEST(BloomLevels, TheChainStartsAtTheFirstLevelNoLargerThanTheRenderSize)
+{
+    struct Case {
+        glm::uvec2 render;
+        uint32_t entry;
+        glm::uvec2 entrySize;
+    };
+    const glm::uvec2 window(1024, 768);
+    const Case cases[] = {
+        {{1024, 768}, 1, {512, 384}}, {{768, 576}, 1, {512, 384}}, {{512, 384}, 1, {512, 384}},
+        {{511, 384}, 2, {256, 192}},  {{512, 383}, 2, {256, 192}}, {{256, 192}, 2, {256, 192}},
+        {{255, 191}, 3, {128, 96}},   {{100, 75}, 4, {64, 48}},    {{30, 20}, 4, {30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.render.x << " x " << c.render.y);
+        EXPECT_EQ(bloomEntryLevel(window, c.render), c.entry);
+        EXPECT_EQ(bloomLevelSize(window, c.render, 0), c.render);
+        EXPECT_EQ(bloomLevelSize(window, c.render, c.entry), c.entrySize);
+        EXPECT_EQ(bloomLevelSize(window, c.render, 4), glm::min(glm::uvec2(64, 48), c.render));
+    }
+    // Whatever the entry, the levels' weights still add up to five levels'
+    // worth: the close-in blurs, the entry level's and the rest.
+    for (uint32_t entry = 1; entry < BLOOM_LEVELS; ++entry) {
+        SCOPED_TRACE(entry);
+        const float total = static_cast<float>(bloomNearLevels(entry)) * (1.0f - BLOOM_OUTER_RING_SHARE) +
+                            bloomEntryWeight(entry) + static_cast<float>(BLOOM_LEVELS - 1 - entry);
+        EXPECT_FLOAT_EQ(total, 5.0f);
+    }
+    EXPECT_EQ(bloomNearLevels(1), 1u);
+    EXPECT_EQ(bloomNearLevels(2), 2u);
+    EXPECT_EQ(bloomNearLevels(4), 2u);
+}
+
 TEST(GraphicsWithoutGl, IsMadeAndDestroyedWithoutAContext)
 {
     // No GL context exists in this process: any GL call here would crash.

@@ -6,6 +6,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "BloomLevels.h"
 #include "KeptTiles.h"
 #include "SnowFlakeBuffer.h"
 #include "StandInPicture.h"
@@ -14,7 +15,6 @@
 
 class Scene;
 
-constexpr uint32_t BLOOM_LEVELS = 5;
 // How many frames the kept static scene takes to fill again after a resize,
 // a change of scale or of the static scene; the stand-in picture shows
 // meanwhile.
@@ -55,9 +55,12 @@ public:
     bool fillFullSizeStatic();
     // Whether the window-size kept static scene is made: a lower render scale.
     bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
-    // Pixel size of bloom level `level` (level 0 is the scene target): the
-    // render size halved per level, never below 1 x 1.
+    // Pixel size of bloom level `level` (level 0 is the scene target, at the
+    // render size; the chain's levels are the window halved per level, see
+    // bloomLevelSize).  Levels finer than bloomEntryLevel() are not made.
     glm::uvec2 levelSize(uint32_t level) const;
+    // The bloom chain's first level at the current render size.
+    uint32_t bloomEntryLevel() const;
     // The window in whole pixels, at least 1 x 1.
     glm::uvec2 windowSize() const;
     // What the scene pass and the bloom chain render at: the window at
@@ -89,6 +92,11 @@ public:
     uint32_t frameCount = 0;
 
     uint32_t sceneProgram = 0, blurProgram = 0, downsampleProgram = 0, outputProgram = 0;
+    // The blur that also adds the next smaller bloom level's sum.  Below the
+    // window's size, the output pass's two halves: the bloom alone at the
+    // render size (with one or, below half the window's size, two fine
+    // levels blurred close in), then the window.
+    uint32_t blurAddProgram = 0, bloomProgram = 0, bloomLowScaleProgram = 0, upscaleProgram = 0;
     // The scene shader made to only take kept colours, for the kept tiles.
     uint32_t keptTilesProgram = 0;
     // The scene shader made to only scale up the stand-in picture.
@@ -113,8 +121,15 @@ public:
     uint32_t entryBuffer = 0, nodeBuffer = 0;
     uint32_t noiseTexture = 0;
     uint32_t sceneFramebuffer = 0, sceneTexture = 0;
+    // Bloom: bright[0] is the scene pass's bright part; bright[k] is level k,
+    // and after the chain the sum of its blur and every smaller level's;
+    // blur[k] is level k blurred one way.  Only levels from the entry level
+    // on are made (blur[0] never).
     uint32_t brightFramebuffers[BLOOM_LEVELS] = {}, brightTextures[BLOOM_LEVELS] = {};
     uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
+    // The whole bloom at the render size, when that is smaller than the
+    // window (at the window's size the output pass draws it straight in).
+    uint32_t bloomFramebuffer = 0, bloomTexture = 0;
     StaticSceneCache staticCache;
     StandInPicture standIn;
     // Behind a lower render scale, the static scene is kept at the window's

@@ -1,5 +1,5 @@
-// The renderer's GPU half: start-up, the frame (scene pass, bloom chain,
-// output pass) and shutdown.
+// The renderer's GPU half: start-up, the frame's scene pass and shutdown
+// (the bloom chain and the output pass: GraphicsPostProcessing.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,13 +37,6 @@ enum SceneUniform : GLint {
 };
 // Rows of the snowflake pattern table (flake_patterns.frag).
 constexpr uint32_t FLAKE_PATTERN_ROWS = 2;
-constexpr GLint SAMPLER_LOCATION = 0; // the first (or only) sampler of every post-processing pass
-constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
-constexpr GLint BLUR_HORIZONTAL = 10;
-constexpr GLint BLUR_RESOLUTION = 11;
-constexpr GLint OUTPUT_RESOLUTION = 11;
-constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
-constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 // The full-screen vertex shader's tile mode (fullscreen_quad.vert).
 constexpr GLint TILES_ON = 100;
 constexpr GLint TILES_TARGET_SIZE = 101;
@@ -51,6 +44,12 @@ constexpr GLuint TILE_LIST_BINDING = 2;
 // The scene shader's specialization constants that make it the kept tiles',
 // the stand-in tiles' and the window-size static fill's.
 constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
+// The blur that adds the smaller level's sum; the output pass's stages below
+// the window's size (output.frag's OUTPUT_STAGE).
+constexpr ShaderConstant BLUR_ADDS_SMALLER = {0, 1};
+constexpr ShaderConstant OUTPUT_BLOOM = {0, 1};
+constexpr ShaderConstant OUTPUT_BLOOM_LOW_SCALE = {0, 2};
+constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program.
@@ -98,6 +97,10 @@ Graphics::~Graphics()
     deleteProgram(blurProgram);
     deleteProgram(downsampleProgram);
     deleteProgram(outputProgram);
+    deleteProgram(blurAddProgram);
+    deleteProgram(bloomProgram);
+    deleteProgram(bloomLowScaleProgram);
+    deleteProgram(upscaleProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(standInTilesProgram);
@@ -131,6 +134,10 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
         linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
+        linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurAddProgram, &BLUR_ADDS_SMALLER);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomProgram, &OUTPUT_BLOOM);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomLowScaleProgram, &OUTPUT_BLOOM_LOW_SCALE);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleProgram, &OUTPUT_UPSCALE);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
@@ -141,7 +148,8 @@ bool Graphics::init()
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0 ||
-        staticFillProgram == 0 || skyStarsProgram == 0) {
+        staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
+        bloomLowScaleProgram == 0 || upscaleProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -385,85 +393,4 @@ void Graphics::render()
     }
     renderScene();
     renderPostProcessing();
-}
-
-void Graphics::renderPostProcessing()
-{
-    glBindVertexArray(quadVertexArray);
-
-    // Downsample: level k + 1 is level k reduced by two.
-    for (uint32_t k = 0; k + 1 < BLOOM_LEVELS; ++k) {
-        const glm::uvec2 size = levelSize(k + 1);
-        setViewport(size);
-        glUseProgram(downsampleProgram);
-        glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffers[k + 1]);
-        glBindTexture(GL_TEXTURE_2D, brightTextures[k]);
-        glUniform1i(SAMPLER_LOCATION, 0);
-        glUniform2f(DOWNSAMPLE_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        drawFullScreenStrip();
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glUseProgram(0);
-    }
-
-    // Blur: a vertical sweep into the scratch chain, then a horizontal one
-    // back into the brightness chain.
-    glUseProgram(blurProgram);
-    const GLenum firstAttachmentOnly[5] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE, GL_NONE, GL_NONE};
-    for (uint32_t sweep = 0; sweep < 2; ++sweep) {
-        const uint32_t* sources = sweep == 0 ? brightTextures : blurTextures;
-        const uint32_t* targets = sweep == 0 ? blurFramebuffers : brightFramebuffers;
-        for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
-            const glm::uvec2 size = levelSize(i);
-            setViewport(size);
-            glBindFramebuffer(GL_FRAMEBUFFER, targets[i]);
-            glBindTexture(GL_TEXTURE_2D, sources[i]);
-            glUniform1i(SAMPLER_LOCATION, 0);
-            glUniform1i(BLUR_HORIZONTAL, static_cast<GLint>(sweep));
-            glUniform2f(BLUR_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
-            glDrawBuffers(5, firstAttachmentOnly);
-            drawFullScreenStrip();
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
-    }
-
-    // Output: scene colour plus the five blurred levels, tone-mapped and
-    // scaled up to the window.
-    glUseProgram(outputProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneTexture);
-    glUniform1i(SAMPLER_LOCATION, 0);
-    for (uint32_t k = 1; k <= BLOOM_LEVELS; ++k) {
-        glActiveTexture(GL_TEXTURE0 + k);
-        glBindTexture(GL_TEXTURE_2D, brightTextures[k - 1]);
-        glUniform1i(SAMPLER_LOCATION + static_cast<GLint>(k), static_cast<GLint>(k));
-    }
-    glUniform1i(OUTPUT_FULL_SIZE_STATIC, hasFullSizeStatic());
-    glActiveTexture(GL_TEXTURE0 + OUTPUT_FULL_SIZE_UNIT);
-    glBindTexture(GL_TEXTURE_2D, fullSizeCache.colourTexture);
-    const glm::uvec2 window = windowSize();
-    const glm::vec2 windowExtent(window);
-    glUniform2fv(OUTPUT_RESOLUTION, 1, &windowExtent.x);
-    // A window wider or higher than the largest viewport is drawn in tiles;
-    // gl_FragCoord counts window pixels, so each tile samples its own part.
-    const uint64_t tile = maxTargetExtent;
-    for (uint64_t y = 0; y < window.y; y += tile) {
-        for (uint64_t x = 0; x < window.x; x += tile) {
-            glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(std::min(tile, window.x - x)),
-                       static_cast<GLsizei>(std::min(tile, window.y - y)));
-            drawFullScreenStrip();
-        }
-    }
-    for (uint32_t k = OUTPUT_FULL_SIZE_UNIT; k >= 1; --k) {
-        glActiveTexture(GL_TEXTURE0 + k);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
-    glBindVertexArray(0);
-    checkGLErrors();
 }

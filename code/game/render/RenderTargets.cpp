@@ -40,11 +40,9 @@ glm::uvec2 Graphics::renderSize() const
     return {side(window.x), side(window.y)};
 }
 
-glm::uvec2 Graphics::levelSize(uint32_t level) const
-{
-    const glm::uvec2 size = renderSize() >> level;
-    return {std::max(size.x, 1u), std::max(size.y, 1u)};
-}
+glm::uvec2 Graphics::levelSize(uint32_t level) const { return bloomLevelSize(windowSize(), renderSize(), level); }
+
+uint32_t Graphics::bloomEntryLevel() const { return ::bloomEntryLevel(windowSize(), renderSize()); }
 
 void Graphics::setRenderScale(float scale)
 {
@@ -85,18 +83,27 @@ bool Graphics::makeRenderTargets()
         return false;
     }
 
+    // Half floats: bright parts go far above 1.
     for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+        if (i > 0 && i < bloomEntryLevel())
+            continue;
         const glm::uvec2 size = levelSize(i);
-        if (!createRenderTarget(size.x, size.y, GL_RGB16F, brightFramebuffers[i], brightTextures[i])) {
+        if (!createRenderTarget(size.x, size.y, GL_RGBA16F, brightFramebuffers[i], brightTextures[i])) {
             std::printf("Failed to make brighness texture pass %u\n", i);
             destroyRenderTargets();
             return false;
         }
-        if (!createRenderTarget(size.x, size.y, GL_RGB16F, blurFramebuffers[i], blurTextures[i])) {
+        if (i > 0 && !createRenderTarget(size.x, size.y, GL_RGBA16F, blurFramebuffers[i], blurTextures[i])) {
             std::printf("Failed to make blur texture pass %u\n", i);
             destroyRenderTargets();
             return false;
         }
+    }
+    if (sceneSize != windowSize() &&
+        !createRenderTarget(sceneSize.x, sceneSize.y, GL_RGBA16F, bloomFramebuffer, bloomTexture)) {
+        std::printf("Failed to make the bloom target\n");
+        destroyRenderTargets();
+        return false;
     }
 
     if (!createStaticSceneCache(sceneSize, staticCache)) {
@@ -156,6 +163,7 @@ void Graphics::destroyScaledTargets()
     deleteRenderTarget(sceneFramebuffer, sceneTexture);
     destroyStaticSceneCache(staticCache);
     destroyStandInPicture(standIn);
+    deleteRenderTarget(bloomFramebuffer, bloomTexture);
     for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
         deleteRenderTarget(brightFramebuffers[i], brightTextures[i]);
         deleteRenderTarget(blurFramebuffers[i], blurTextures[i]);

@@ -150,7 +150,7 @@ protected:
         EXPECT_EQ(al_get_display_height(display), int(size.y));
         EXPECT_EQ(world.graphics().resolution, glm::vec2(size));
         EXPECT_EQ(gltest::textureSize(world.graphics().sceneTexture), size / 4u);
-        EXPECT_EQ(gltest::textureSize(world.graphics().blurTextures[0]), size / 4u);
+        EXPECT_EQ(gltest::textureSize(world.graphics().brightTextures[0]), size / 4u);
         const glm::vec2 centre =
             pointUnderMouse(world.scene().camera, world.graphics().resolution, size.x / 2.0f, size.y / 2.0f);
         EXPECT_NEAR(centre.x, 0.0f, 1e-4f);

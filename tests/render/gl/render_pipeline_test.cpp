@@ -299,6 +299,7 @@ TEST_F(RenderPipeline, BlurRunsAlongOneAxisWithFiveSixteenthsSixSixteenthsWeight
             glUniform1i(0, 0);
             glUniform1i(10, c.horizontal ? 1 : 0);
             glUniform2f(11, static_cast<float>(w), static_cast<float>(h));
+            glUniform1f(12, 1.0f);
         });
         glDeleteTextures(1, &texture);
         Image expected(w, h);
@@ -324,6 +325,7 @@ TEST_F(RenderPipeline, BlurRunsAlongOneAxisWithFiveSixteenthsSixSixteenthsWeight
             glUniform1i(0, 0);
             glUniform1i(10, c.horizontal ? 1 : 0);
             glUniform2f(11, static_cast<float>(w), static_cast<float>(h));
+            glUniform1f(12, 1.0f);
         });
         glDeleteTextures(1, &texture);
         const float centre = c.horizontal ? 1.0f : 6.0f / 16.0f;
@@ -337,42 +339,63 @@ TEST_F(RenderPipeline, BlurRunsAlongOneAxisWithFiveSixteenthsSixSixteenthsWeight
     }
 }
 
-TEST_F(RenderPipeline, OutputAddsBloomAndToneMapsWithoutGamma)
+// The output pass at the window's size, against a CPU model: the scene
+// colour, the bloom chain's sum (half the size, magnified) and the finest
+// level's blur, the inner 3 x 3 texels of its binomial (4, 6, 4 per axis,
+// over 256) taken from the bright part, through the ACES curve, no gamma.
+TEST_F(RenderPipeline, OutputAddsTheChainsSumAndTheFinestBlurAndToneMapsWithoutGamma)
 {
-    const uint32_t w = 8, h = 4;
-    // Scene colour 1 on the left half, 0 on the right; bloom levels hold 0,
-    // except level 2 in the bottom row, which adds 0.5.
-    Image scene(w, h);
+    const uint32_t w = 12, h = 8;
+    // Scene colour 1 on the left half, 0 on the right; a varied bright part
+    // and sum, both zero in the top row (so that the scene colour alone
+    // shows there).
+    Image sceneColour(w, h), bright = patterned(w, h), sum = patterned(w / 2, h / 2);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w / 2; ++x)
-            scene.at(x, y, 0) = scene.at(x, y, 1) = scene.at(x, y, 2) = 1.0f;
-    GLuint textures[6];
-    textures[0] = makeTexture(scene, GL_RGB8);
-    Image bloom2(w, h);
-    for (uint32_t x = 0; x < w; ++x)
-        bloom2.at(x, 0, 0) = bloom2.at(x, 0, 1) = bloom2.at(x, 0, 2) = 0.5f;
-    for (int k = 1; k < 6; ++k)
-        textures[k] = makeTexture(k == 3 ? bloom2 : Image(w, h));
-
+            sceneColour.at(x, y, 0) = sceneColour.at(x, y, 1) = sceneColour.at(x, y, 2) = 1.0f;
+    for (uint32_t c = 0; c < 3; ++c) {
+        for (uint32_t x = 0; x < w; ++x)
+            bright.at(x, h - 1, c) = bright.at(x, h - 2, c) = 0.0f;
+        for (uint32_t x = 0; x < w / 2; ++x)
+            sum.at(x, h / 2 - 1, c) = 0.0f;
+    }
+    GLuint textures[3] = {makeTexture(sceneColour, GL_RGB8), makeTexture(bright, GL_RGBA16F),
+                          makeTexture(sum, GL_RGBA16F)};
     const Image result = runPass(graphics->outputProgram, w, h, [&] {
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 3; ++k) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(k));
             glBindTexture(GL_TEXTURE_2D, textures[k]);
             glUniform1i(k, k);
         }
         glUniform2f(11, static_cast<float>(w), static_cast<float>(h));
+        glUniform2f(13, 1.0f, 1.0f);
     });
-    for (int k = 5; k >= 0; --k) {
+    for (int k = 2; k >= 0; --k) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(k));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    glDeleteTextures(6, textures);
+    glDeleteTextures(3, textures);
 
     const auto aces = [](float x) { return x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f); };
-    EXPECT_NEAR(result.at(1, 2, 0), 2.54f / 3.16f, 2e-3f);
-    EXPECT_NEAR(result.at(6, 2, 1), 0.0f, 1e-6f);
-    EXPECT_NEAR(result.at(1, 0, 2), aces(1.5f), 2e-3f);
-    EXPECT_NEAR(result.at(6, 0, 0), aces(0.5f), 2e-3f);
+    const float weights[3] = {4.0f, 6.0f, 4.0f};
+    Image expected(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (uint32_t c = 0; c < 3; ++c) {
+                float near = 0.0f;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = std::min(std::max(int(x) + dx, 0), int(w) - 1);
+                        const int sy = std::min(std::max(int(y) + dy, 0), int(h) - 1);
+                        near += weights[dx + 1] * weights[dy + 1] / 256.0f * bright.at(uint32_t(sx), uint32_t(sy), c);
+                    }
+                const float summed = bilinear(sum, (float(x) + 0.5f) / 2.0f, (float(y) + 0.5f) / 2.0f, c);
+                expected.at(x, y, c) = aces(sceneColour.at(x, y, c) + near + summed);
+            }
+    // (half floats and linear filtering's 1/256 steps)
+    expectImagesNear(result, expected, 4e-3f);
+    EXPECT_NEAR(result.at(1, h - 1, 0), 2.54f / 3.16f, 2e-3f) << "scene colour 1 alone stays below white";
+    EXPECT_EQ(result.at(w - 1, h - 1, 1), 0.0f) << "black stays black";
 }
 
 TEST_F(RenderPipeline, ResizeRebuildsEveryLevelAtItsExactSize)
@@ -386,7 +409,8 @@ TEST_F(RenderPipeline, ResizeRebuildsEveryLevelAtItsExactSize)
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         resize(c.width, c.height);
         EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), graphics->levelSize(0));
-        for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+        EXPECT_EQ(gltest::textureSize(graphics->brightTextures[0]), graphics->levelSize(0));
+        for (uint32_t i = 1; i < BLOOM_LEVELS; ++i) {
             const glm::uvec2 size = graphics->levelSize(i);
             EXPECT_GE(size.x, 1u);
             EXPECT_GE(size.y, 1u);

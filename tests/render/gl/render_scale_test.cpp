@@ -58,15 +58,28 @@ struct RenderScale : ::testing::Test {
         return pixels;
     }
 
+    // The scene target and the bright part at `size`; the bloom chain's
+    // levels are the window halved, from the first no larger than `size`.
     void expectTargetsAt(glm::uvec2 size)
     {
         EXPECT_EQ(graphics->levelSize(0), size);
         EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), size);
-        for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
-            const glm::uvec2 level = glm::max(size >> i, glm::uvec2(1));
-            EXPECT_EQ(gltest::textureSize(graphics->brightTextures[i]), level) << "level " << i;
-            EXPECT_EQ(gltest::textureSize(graphics->blurTextures[i]), level) << "level " << i;
+        EXPECT_EQ(gltest::textureSize(graphics->brightTextures[0]), size);
+        const glm::uvec2 window = graphics->windowSize();
+        uint32_t made = 0;
+        for (uint32_t i = 1; i < BLOOM_LEVELS; ++i) {
+            const glm::uvec2 level = glm::max(window >> i, glm::uvec2(1));
+            const bool fits = level.x <= size.x && level.y <= size.y;
+            if (fits || (made == 0 && i + 1 == BLOOM_LEVELS)) {
+                EXPECT_EQ(gltest::textureSize(graphics->brightTextures[i]), glm::min(level, size)) << "level " << i;
+                EXPECT_EQ(gltest::textureSize(graphics->blurTextures[i]), glm::min(level, size)) << "level " << i;
+                ++made;
+            } else {
+                EXPECT_EQ(graphics->brightTextures[i], 0u) << "level " << i << " is finer than the render size";
+            }
         }
+        // Below the window's size the bloom is summed at the render size.
+        EXPECT_EQ(graphics->bloomTexture != 0, size != window);
     }
 };
 

@@ -1,0 +1,130 @@
+// The frame after the scene pass: the bloom chain and the output pass into
+// the window.
+//
+// The chain's levels are the window halved one to four times (BloomLevels.h).
+// The scene's bright part is reduced to the first level no larger than
+// itself and on down; each level is blurred (vertically, then horizontally)
+// and, from the smallest up, the horizontal pass adds the smaller level's
+// sum, so that one texture holds the whole chain.  The output pass adds
+// that sum, the finest levels' blur (four lookups of the bright part) and
+// the scene colour, and tone-maps: at the window's size straight into the
+// window; below it, the bloom is summed at the render size first and the
+// window pass scales both up.  Nothing is blurred at the full size.
+#include <algorithm>
+
+#include "GlFunctions.h"
+#include "Graphics.h"
+
+namespace {
+
+// Uniform locations and texture units, as the shaders declare them.
+constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
+constexpr GLint BLUR_HORIZONTAL = 10;
+constexpr GLint BLUR_RESOLUTION = 11;
+constexpr GLint BLUR_WEIGHT = 12;
+constexpr GLuint BLUR_SMALLER_SUM_UNIT = 1;
+constexpr GLint OUTPUT_RESOLUTION = 11;
+constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
+constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
+constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
+constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
+
+// The vertex-less full-screen strip.
+void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+
+void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
+
+void setSize(GLint location, glm::uvec2 size)
+{
+    glUniform2f(location, static_cast<float>(size.x), static_cast<float>(size.y));
+}
+
+void bindTexture(GLuint unit, uint32_t texture)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+} // namespace
+
+// The samplers take their units from the shaders' bindings.
+void Graphics::renderPostProcessing()
+{
+    glBindVertexArray(quadVertexArray);
+    glActiveTexture(GL_TEXTURE0);
+    const uint32_t entry = bloomEntryLevel();
+
+    // Reduce: the entry level from the bright part, each further level from
+    // the one before (one linear lookup: a 2 x 2 average when halving).
+    glUseProgram(downsampleProgram);
+    for (uint32_t k = entry; k < BLOOM_LEVELS; ++k) {
+        const glm::uvec2 size = levelSize(k);
+        setViewport(size);
+        glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffers[k]);
+        glBindTexture(GL_TEXTURE_2D, brightTextures[k == entry ? 0 : k - 1]);
+        setSize(DOWNSAMPLE_RESOLUTION, size);
+        drawFullScreenStrip();
+    }
+
+    // Blur and sum, from the smallest level up: vertically into the scratch
+    // level, then horizontally back, adding the smaller level's sum.
+    for (uint32_t k = BLOOM_LEVELS; k-- > entry;) {
+        const glm::uvec2 size = levelSize(k);
+        const bool smaller = k + 1 < BLOOM_LEVELS;
+        setViewport(size);
+        for (int horizontal = 0; horizontal < 2; ++horizontal) {
+            glUseProgram(horizontal && smaller ? blurAddProgram : blurProgram);
+            glBindFramebuffer(GL_FRAMEBUFFER, horizontal ? brightFramebuffers[k] : blurFramebuffers[k]);
+            bindTexture(0, horizontal ? blurTextures[k] : brightTextures[k]);
+            if (horizontal && smaller)
+                bindTexture(BLUR_SMALLER_SUM_UNIT, brightTextures[k + 1]);
+            glUniform1i(BLUR_HORIZONTAL, horizontal);
+            setSize(BLUR_RESOLUTION, size);
+            glUniform1f(BLUR_WEIGHT, horizontal && k == entry ? bloomEntryWeight(entry) : 1.0f);
+            drawFullScreenStrip();
+        }
+    }
+
+    // Output: the whole bloom, at the render size.
+    const glm::uvec2 render = renderSize();
+    const glm::uvec2 window = windowSize();
+    const bool whole = render == window;
+    setViewport(render);
+    glUseProgram(whole ? outputProgram : bloomNearLevels(entry) > 1 ? bloomLowScaleProgram : bloomProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, whole ? 0 : bloomFramebuffer);
+    bindTexture(OUTPUT_SCENE_UNIT, sceneTexture);
+    bindTexture(OUTPUT_BRIGHT_UNIT, brightTextures[0]);
+    bindTexture(OUTPUT_SUM_UNIT, brightTextures[entry]);
+    setSize(OUTPUT_RESOLUTION, render);
+    const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
+    glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);
+    drawFullScreenStrip();
+
+    if (!whole) {
+        // The window: scene colour (or the window-size static colour) and
+        // the bloom, both scaled up.  A window wider or higher than the
+        // largest viewport is drawn in tiles; gl_FragCoord counts window
+        // pixels, so each tile samples its own part.
+        glUseProgram(upscaleProgram);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        bindTexture(OUTPUT_SUM_UNIT, bloomTexture);
+        bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
+        glUniform1i(OUTPUT_FULL_SIZE_STATIC, hasFullSizeStatic());
+        setSize(OUTPUT_RESOLUTION, window);
+        const uint64_t tile = maxTargetExtent;
+        for (uint64_t y = 0; y < window.y; y += tile) {
+            for (uint64_t x = 0; x < window.x; x += tile) {
+                glViewport(static_cast<GLint>(x), static_cast<GLint>(y),
+                           static_cast<GLsizei>(std::min(tile, window.x - x)),
+                           static_cast<GLsizei>(std::min(tile, window.y - y)));
+                drawFullScreenStrip();
+            }
+        }
+    }
+    for (GLuint unit : {OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
+        bindTexture(unit, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    checkGLErrors();
+}
