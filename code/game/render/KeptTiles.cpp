@@ -43,23 +43,28 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     for (; nextFill < fillEnd; ++nextFill)
         states[nextFill] = UNKNOWN;
 
-    const auto pack = [](glm::uvec2 o) { return o.x | (o.y << 16); };
     for (uint32_t t = 0; t < nextFill; ++t)
         if (states[t] == KEPT && !moving[t])
-            origins.push_back(pack(origin(t)));
+            origins.push_back(packedOrigin(t));
     plan.kept = static_cast<uint32_t>(origins.size());
     for (uint32_t t = 0; t < nextFill; ++t) {
         if (states[t] == KEPT && !moving[t])
             continue;
-        origins.push_back(pack(origin(t)));
+        origins.push_back(packedOrigin(t));
         if (states[t] == UNKNOWN && !moving[t])
             candidates.push_back(t);
     }
     plan.full = static_cast<uint32_t>(origins.size()) - plan.kept;
     for (uint32_t t = nextFill; t < count; ++t)
-        origins.push_back(pack(origin(t)));
+        origins.push_back(packedOrigin(t));
     plan.standIn = count - nextFill;
     return plan;
+}
+
+uint32_t KeptTiles::packedOrigin(uint32_t tile) const
+{
+    const glm::uvec2 o = origin(tile);
+    return o.x | (o.y << 16);
 }
 
 uint32_t KeptTiles::planFill(std::vector<uint32_t>& origins)
@@ -69,8 +74,7 @@ uint32_t KeptTiles::planFill(std::vector<uint32_t>& origins)
     const uint32_t fillEnd = std::min(nextFill + fillShare, static_cast<uint32_t>(states.size()));
     for (; nextFill < fillEnd; ++nextFill) {
         states[nextFill] = UNKNOWN;
-        const glm::uvec2 o = origin(nextFill);
-        origins.push_back(o.x | (o.y << 16));
+        origins.push_back(packedOrigin(nextFill));
         candidates.push_back(nextFill);
     }
     return static_cast<uint32_t>(origins.size());

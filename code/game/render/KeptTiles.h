@@ -62,6 +62,8 @@ public:
 private:
     enum State : uint8_t { UNFILLED, UNKNOWN, KEPT, NEVER };
     glm::uvec2 origin(uint32_t tile) const;
+    // As the draw lists hold it: x | y << 16.
+    uint32_t packedOrigin(uint32_t tile) const;
 
     glm::uvec2 size{0u, 0u};
     glm::uvec2 tiles{0u, 0u};
