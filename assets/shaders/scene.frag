@@ -47,6 +47,10 @@ layout(constant_id = 1) const bool SCENE_STAND_IN_TILES = false;
 // alone, so that every hit's colour can be kept at once.  Nothing reads
 // what it draws.
 layout(constant_id = 2) const bool SCENE_STATIC_FILL = false;
+// The program for screen tiles that hold some sky, where every other pixel
+// has its static colour kept and nothing moving is near: the sky is worked
+// out there, and no ray walks the scene.
+layout(constant_id = 3) const bool SCENE_SKY_TILES = false;
 layout(binding = 3) uniform sampler2D in_standInColour;
 layout(binding = 4) uniform sampler2D in_standInBright;
 
@@ -156,6 +160,16 @@ void main()
 #endif
     g_rayHitSceneEntryCount = 0u;
     g_timeSec = float(in_frameCount) / float(STEPS_PER_SECOND);
+#ifdef SCENE_STATIC_CACHE
+    if (SCENE_SKY_TILES) {
+        vec3 keptColour;
+        if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour))
+            WriteColour(keptColour, 1.0);
+        else
+            WriteColour(SkyColor(), 0.0);
+        return;
+    }
+#endif
 
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
     BVHRayGatherSceneEntries(rayDir, in_camPos);
@@ -250,18 +264,15 @@ void main()
             StaticCache_StoreColour(texel, color);
 #endif
     } else {
-        // The sky changes with time, so it is never kept; the window-size
-        // fill notes where it is, for the output's upscale.
+        // The sky changes with time, so only where it is is kept.
         color = SkyColor();
-#ifdef SCENE_STATIC_CACHE
-        if (SCENE_STATIC_FILL)
-            StaticCache_StoreSky(texel);
-#endif
     }
     float staticAlone = 0.0;
 #ifdef SCENE_STATIC_CACHE
     if (storeKept)
         StaticCache_Store(texel, kept, farPlane);
+    if (storeKept && kept.t >= farPlane)
+        StaticCache_StoreSky(texel);
     staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, texel, color);
     if (movingHit)
         staticAlone = MARK_MOVING;

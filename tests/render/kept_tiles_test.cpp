@@ -82,6 +82,40 @@ TEST(KeptTilesFill, ListsHoldEachTileOnceInItsPlace)
     EXPECT_EQ(origins[second.kept], 16u) << "tile 1 follows the kept ones";
 }
 
+// A checked tile's colours say which program draws it: every colour kept,
+// the kept tiles'; kept colours and some sky (alpha -1), the sky tiles';
+// any pixel without a kept colour (alpha 0), the scene program, for good.
+TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
+{
+    KeptTiles tiles;
+    tiles.reset(PICTURE, 1u);
+    const std::vector<uint8_t> nothingMoving(TILES, 0);
+    std::vector<uint32_t> origins;
+    tiles.plan(nothingMoving, origins);
+    std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
+    const auto alpha = [&](uint32_t x, uint32_t y) -> float& { return colours[(size_t(y) * PICTURE.x + x) * 4 + 3]; };
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 16; x < 32; ++x)
+            alpha(x, y) = -1.0f; // tile 1: all sky
+    alpha(40, 3) = -1.0f;        // tile 2: one sky pixel
+    alpha(63, 47) = 0.0f;        // tile 11: one pixel without a colour
+    alpha(20, 20) = -1.0f;       // tile 5: sky, and a pixel without a colour
+    alpha(21, 20) = 0.0f;
+    tiles.check(colours);
+    EXPECT_EQ(tiles.keptCount(), 8u);
+    EXPECT_EQ(tiles.skyCount(), 2u);
+
+    std::vector<uint8_t> moving(TILES, 0);
+    moving[2] = moving[3] = 1;
+    const TilePlan plan = tiles.plan(moving, origins);
+    EXPECT_EQ(plan.kept, 7u);
+    EXPECT_EQ(plan.sky, 1u) << "tile 2 has something moving near";
+    EXPECT_EQ(plan.full, 4u);
+    EXPECT_EQ(origins[plan.kept], 16u) << "tile 1 follows the kept ones";
+    const std::vector<uint32_t> full(origins.begin() + plan.kept + plan.sky, origins.end());
+    EXPECT_EQ(full, (std::vector<uint32_t>{32u, 48u, 16u | 16u << 16, 48u | 32u << 16}));
+}
+
 // Kept images no pass draws from directly fill a share of tiles a frame,
 // each checked once: moving things do not disturb the program that fills
 // them.
@@ -90,7 +124,7 @@ TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareOfTilesAFrame)
     KeptTiles tiles;
     tiles.reset(PICTURE, 1u, 4); // 3 tiles a frame
     std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
-    colours[3] = 0.0f; // the lower left pixel has no colour: the sky
+    colours[3] = 0.0f; // the lower left pixel has no colour
     std::vector<uint32_t> origins;
     EXPECT_EQ(tiles.planFill(origins), 3u);
     EXPECT_EQ(origins, (std::vector<uint32_t>{0u, 16u, 32u}));
@@ -109,7 +143,7 @@ TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareOfTilesAFrame)
     EXPECT_FALSE(tiles.filling());
     EXPECT_EQ(tiles.planFill(origins), 0u) << "every tile drawn once";
     EXPECT_FALSE(tiles.needsCheck());
-    EXPECT_EQ(tiles.keptCount(), TILES - 1) << "all but the tile with sky";
+    EXPECT_EQ(tiles.keptCount(), TILES - 1) << "all but the tile with a pixel without a colour";
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 // Surface image: (two channels) the hit's material; its shadow (0 blocked
 //                to 1 lit; -1 not known yet).
 // Colour image:  rgb the lit colour of a static hit whose shadow ray meets
-//                nothing moving; a 1 once it is known (-1: the sky, in the
-//                window-size images only).  While nothing moving
+//                nothing moving; a 1 once it is known, -1 where the camera
+//                ray meets no static shape (the sky).  While nothing moving
 //                is near the pixel's camera or shadow ray, that is the
 //                pixel's colour.
 #ifndef SCENE_STATIC_CACHE_GLSL
@@ -50,19 +50,19 @@ void StaticCache_Store(ivec2 texel, StaticHit hit, float farPlane)
     imageStore(in_staticSurface, texel, vec4(hit.material, hit.shadow, 0.0, 0.0));
 }
 
-// The kept colour; false while none is known.
+// The kept colour; false while none is known, and for the sky.
 bool StaticCache_LoadColour(ivec2 texel, out vec3 colour)
 {
     vec4 kept = imageLoad(in_staticColour, texel);
     colour = kept.rgb;
-    return kept.a != 0.0;
+    return kept.a > 0.0;
 }
 
 void StaticCache_StoreColour(ivec2 texel, vec3 colour) { imageStore(in_staticColour, texel, vec4(colour, 1.0)); }
 
-// The window-size images behind a lower scale also note the sky (alpha -1)
-// in the colour image, for the output pass.  The render size's never do:
-// there a known colour means a kept tile.
+// The sky is noted in the colour image too: the renderer finds the tiles
+// that need only the sky worked out, and the output pass behind a lower
+// scale where the window-size picture shows the sky.
 void StaticCache_StoreSky(ivec2 texel) { imageStore(in_staticColour, texel, vec4(0.0, 0.0, 0.0, -1.0)); }
 
 #endif

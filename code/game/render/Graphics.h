@@ -97,8 +97,9 @@ public:
     // render size (with one or, below half the window's size, two fine
     // levels blurred close in), then the window.
     uint32_t blurAddProgram = 0, bloomProgram = 0, bloomLowScaleProgram = 0, upscaleProgram = 0;
-    // The scene shader made to only take kept colours, for the kept tiles.
-    uint32_t keptTilesProgram = 0;
+    // The scene shader made to only take kept colours, for the kept tiles,
+    // and to work out only the sky beside them, for the sky tiles.
+    uint32_t keptTilesProgram = 0, skyTilesProgram = 0;
     // The scene shader made to only scale up the stand-in picture.
     uint32_t standInTilesProgram = 0;
     // The scene shader made to fill the window-size kept static scene.
@@ -158,7 +159,7 @@ private:
     void destroyFullSizeStatic();
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
-    void setSceneUniforms();
+    void setSceneUniforms(uint32_t program);
     // The screen tiles' lower left pixels into the tile list, for a draw.
     void uploadTiles(const std::vector<uint32_t>& origins);
     // Settles the tiles' check against the kept colours of `cache`.

@@ -52,6 +52,7 @@ constexpr ShaderConstant OUTPUT_BLOOM_LOW_SCALE = {0, 2};
 constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
+constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
 constexpr GLuint STAND_IN_BRIGHT_UNIT = 4;
@@ -103,6 +104,7 @@ Graphics::~Graphics()
     deleteProgram(upscaleProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
+    deleteProgram(skyTilesProgram);
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
     deleteBuffer(tileBuffer);
@@ -140,6 +142,7 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleProgram, &OUTPUT_UPSCALE);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsProgram);
@@ -147,7 +150,7 @@ bool Graphics::init()
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0 || standInTilesProgram == 0 ||
+        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || standInTilesProgram == 0 ||
         staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
@@ -194,7 +197,7 @@ void Graphics::renderScene()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, flakePatternTexture);
     glActiveTexture(GL_TEXTURE0);
-    setSceneUniforms();
+    setSceneUniforms(sceneProgram);
     bindStarField(starField);
     snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, levelSize(0));
 
@@ -214,21 +217,32 @@ void Graphics::renderScene()
     glUseProgram(0);
 }
 
-// The camera, the time and the entries, for the scene program in use.
-void Graphics::setSceneUniforms()
+// The camera, the time and the entries, for the scene program in use:
+// `program`.  Only what it kept (its specialization may drop some).
+void Graphics::setSceneUniforms(uint32_t program)
 {
+    const UniformLocations active = activeUniformLocations(program);
     const Camera& camera = scene.camera;
-    glUniform3fv(SCENE_CAM_POS, 1, &camera.pos.x);
-    glUniform3fv(SCENE_CAM_TARGET, 1, &camera.target.x);
-    glUniform1f(SCENE_CAM_INV_FOV, camera.invFov);
-    glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
-    glUniform1ui(SCENE_FRAME_COUNT, frameCount);
-    glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
+    if (active.takes(SCENE_CAM_POS, GL_FLOAT_VEC3))
+        glUniform3fv(SCENE_CAM_POS, 1, &camera.pos.x);
+    if (active.takes(SCENE_CAM_TARGET, GL_FLOAT_VEC3))
+        glUniform3fv(SCENE_CAM_TARGET, 1, &camera.target.x);
+    if (active.takes(SCENE_CAM_INV_FOV, GL_FLOAT))
+        glUniform1f(SCENE_CAM_INV_FOV, camera.invFov);
+    if (active.takes(SCENE_CAM_VIEW, GL_FLOAT_MAT3))
+        glUniformMatrix3fv(SCENE_CAM_VIEW, 1, GL_TRUE, &camera.view[0][0]);
+    if (active.takes(SCENE_FRAME_COUNT, GL_UNSIGNED_INT))
+        glUniform1ui(SCENE_FRAME_COUNT, frameCount);
+    if (active.takes(SCENE_ENTRY_COUNT, GL_UNSIGNED_INT))
+        glUniform1ui(SCENE_ENTRY_COUNT, scene.entryCount());
     const glm::vec2 window(windowSize());
-    glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
-    glm::vec2 snowShifts[SNOW_LAYER_COUNT];
-    snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
-    glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
+    if (active.takes(SCENE_WINDOW_SIZE, GL_FLOAT_VEC2))
+        glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
+    if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2)) {
+        glm::vec2 snowShifts[SNOW_LAYER_COUNT];
+        snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
+        glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
+    }
     checkGLErrors();
 }
 
@@ -267,8 +281,9 @@ void Graphics::drawStandIn()
 
 // The scene program over the picture, one point per 16 x 16 tile, except
 // where the kept tiles' program can stand in (tiles whose every colour is
-// kept and where nothing moving can show) and where the stand-in picture
-// does (tiles waiting to be filled).  A picture smaller than a tile is drawn
+// kept and where nothing moving can show), where the sky tiles' can (the
+// same, but with some sky) and where the stand-in picture does (tiles
+// waiting to be filled).  A picture smaller than a tile is drawn
 // whole.
 bool Graphics::drawSceneTiles(bool refilled)
 {
@@ -297,7 +312,13 @@ bool Graphics::drawSceneTiles(bool refilled)
         glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
     };
     drawTiles(keptTilesProgram, 0, plan.kept);
-    drawTiles(sceneProgram, plan.kept, plan.full);
+    if (plan.sky > 0) {
+        glUseProgram(skyTilesProgram);
+        setSceneUniforms(skyTilesProgram);
+        glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+        drawTiles(skyTilesProgram, plan.kept, plan.sky);
+    }
+    drawTiles(sceneProgram, plan.kept + plan.sky, plan.full);
     if (plan.standIn > 0) {
         glActiveTexture(GL_TEXTURE0 + STAND_IN_COLOUR_UNIT);
         glBindTexture(GL_TEXTURE_2D, standIn.colourTexture);
@@ -306,7 +327,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(standInTilesProgram);
         glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-        drawTiles(standInTilesProgram, plan.kept + plan.full, plan.standIn);
+        drawTiles(standInTilesProgram, plan.kept + plan.sky + plan.full, plan.standIn);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);
 
@@ -349,7 +370,7 @@ bool Graphics::fillFullSizeStatic()
     glBindFramebuffer(GL_FRAMEBUFFER, fullSizeFramebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glUseProgram(staticFillProgram);
-    setSceneUniforms();
+    setSceneUniforms(staticFillProgram);
     // Sky pixels draw the sky here too: the snow's tiles of this size.
     fullSizeSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, window);
     const glm::vec2 size(window);

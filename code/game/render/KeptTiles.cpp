@@ -43,18 +43,19 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     for (; nextFill < fillEnd; ++nextFill)
         states[nextFill] = UNKNOWN;
 
+    const auto listTiles = [&](auto takes) {
+        const size_t first = origins.size();
+        for (uint32_t t = 0; t < nextFill; ++t)
+            if (takes(State(states[t]), moving[t] != 0))
+                origins.push_back(packedOrigin(t));
+        return static_cast<uint32_t>(origins.size() - first);
+    };
+    plan.kept = listTiles([](State s, bool near) { return s == KEPT && !near; });
+    plan.sky = listTiles([](State s, bool near) { return s == SKY && !near; });
+    plan.full = listTiles([](State s, bool near) { return near || (s != KEPT && s != SKY); });
     for (uint32_t t = 0; t < nextFill; ++t)
-        if (states[t] == KEPT && !moving[t])
-            origins.push_back(packedOrigin(t));
-    plan.kept = static_cast<uint32_t>(origins.size());
-    for (uint32_t t = 0; t < nextFill; ++t) {
-        if (states[t] == KEPT && !moving[t])
-            continue;
-        origins.push_back(packedOrigin(t));
         if (states[t] == UNKNOWN && !moving[t])
             candidates.push_back(t);
-    }
-    plan.full = static_cast<uint32_t>(origins.size()) - plan.kept;
     for (uint32_t t = nextFill; t < count; ++t)
         origins.push_back(packedOrigin(t));
     plan.standIn = count - nextFill;
@@ -95,15 +96,19 @@ void KeptTiles::check(const std::vector<float>& rgbaRows)
     const uint32_t firstRow = checkRows().x;
     for (uint32_t t : candidates) {
         const glm::uvec2 o = origin(t);
-        bool all = true;
-        for (uint32_t y = 0; y < SCREEN_TILE_SIZE && all; ++y) {
+        bool known = true, sky = false;
+        for (uint32_t y = 0; y < SCREEN_TILE_SIZE && known; ++y) {
             const float* row = rgbaRows.data() + (size_t(o.y + y - firstRow) * size.x + o.x) * 4;
-            for (uint32_t x = 0; x < SCREEN_TILE_SIZE && all; ++x)
-                all = row[x * 4 + 3] != 0.0f;
+            for (uint32_t x = 0; x < SCREEN_TILE_SIZE && known; ++x) {
+                known = row[x * 4 + 3] != 0.0f;
+                sky = sky || row[x * 4 + 3] < 0.0f;
+            }
         }
-        states[t] = all ? KEPT : NEVER;
+        states[t] = !known ? NEVER : sky ? SKY : KEPT;
     }
     candidates.clear();
 }
 
 uint32_t KeptTiles::keptCount() const { return static_cast<uint32_t>(std::count(states.begin(), states.end(), KEPT)); }
+
+uint32_t KeptTiles::skyCount() const { return static_cast<uint32_t>(std::count(states.begin(), states.end(), SKY)); }

@@ -4,8 +4,9 @@
 // tile qualifies once every one of its pixels has its colour kept (found by
 // reading the colour image back after the first frame the tile was drawn
 // in full with nothing moving near) and for as long as nothing moving can
-// show in it this frame.  Tiles holding sky never qualify: the sky changes
-// with time.
+// show in it this frame.  The sky changes with time, so tiles holding some
+// sky (every other pixel's colour kept) go to a program that works out the
+// sky alone there: no ray is walked through the scene.
 //
 // After the images are emptied, marching the whole static scene again in one
 // frame would stall the game for seconds on a slow machine.  So the tiles
@@ -17,10 +18,11 @@
 #include <glm/vec2.hpp>
 
 // How a frame draws its tiles: the draw list holds `kept` tiles for the kept
-// tiles' program, then `full` for the scene program (`filled` of them filling
-// their kept images in this frame), then `standIn` waiting for their turn.
+// tiles' program, then `sky` for the sky tiles' (kept colours and sky), then
+// `full` for the scene program (`filled` of them filling their kept images in
+// this frame), then `standIn` waiting for their turn.
 struct TilePlan {
-    uint32_t kept = 0, full = 0, standIn = 0;
+    uint32_t kept = 0, sky = 0, full = 0, standIn = 0;
     uint32_t filled = 0;
 };
 
@@ -54,13 +56,16 @@ public:
     // The rows of pixels the check reads, [first, first + count).
     glm::uvec2 checkRows() const;
     // Takes the colour image's rows given by checkRows() (RGBA floats, the
-    // kept flag in alpha) and settles every candidate.
+    // kept flag in alpha: 1 kept, -1 the sky, 0 neither) and settles every
+    // candidate.
     void check(const std::vector<float>& rgbaRows);
 
+    // Tiles whose every colour is kept; tiles with sky and kept colours only.
     uint32_t keptCount() const;
+    uint32_t skyCount() const;
 
 private:
-    enum State : uint8_t { UNFILLED, UNKNOWN, KEPT, NEVER };
+    enum State : uint8_t { UNFILLED, UNKNOWN, KEPT, SKY, NEVER };
     glm::uvec2 origin(uint32_t tile) const;
     // As the draw lists hold it: x | y << 16.
     uint32_t packedOrigin(uint32_t tile) const;

@@ -116,3 +116,19 @@ bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t
     checkGLErrors();
     return false;
 }
+
+UniformLocations activeUniformLocations(uint32_t program)
+{
+    UniformLocations locations;
+    GLint count = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
+    for (GLint index = 0; index < count; ++index) {
+        const GLenum properties[3] = {GL_LOCATION, GL_ARRAY_SIZE, GL_TYPE};
+        GLint values[3] = {-1, 0, 0};
+        glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(index), 3, properties, 3, nullptr, values);
+        for (GLint element = 0; values[0] >= 0 && element < values[1]; ++element)
+            if (size_t(values[0] + element) < locations.types.size())
+                locations.types[size_t(values[0] + element)] = static_cast<uint32_t>(values[2]);
+    }
+    return locations;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // GPU programs from the embedded SPIR-V modules.  Handles are GL names; 0
 // means none.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "EmbeddedShaders.h"
@@ -19,3 +21,14 @@ bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut, const Shader
 // vertex shader, which is left alone.  On failure yields program 0.
 bool linkProgram(uint32_t vertexShader, const EmbeddedShader& fragment, uint32_t& programOut,
                  const ShaderConstant* constant = nullptr);
+
+// The uniform locations a linked program kept, each with its GL type (an
+// array's elements each take one; 0 where there is none).  A specialization
+// can leave uniforms unused, which the driver then drops; it may even give
+// their locations to samplers.  Setting a dropped location, or one of
+// another type, is an error.
+struct UniformLocations {
+    std::array<uint32_t, 128> types{};
+    bool takes(int location, uint32_t type) const { return types[size_t(location)] == type; }
+};
+UniformLocations activeUniformLocations(uint32_t program);

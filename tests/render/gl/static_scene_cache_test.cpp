@@ -111,6 +111,22 @@ TEST_F(StaticSceneCache, MovingObjectsOverKeptPixelsDrawAsFromScratch)
     expectSame(draw(), drawFromScratch());
 }
 
+// Tiles of sky and kept colours work out only the sky, and it moves on
+// with time just as the full program's does.
+TEST_F(StaticSceneCache, SkyTilesDrawTheSkyOfTheirFrame)
+{
+    buildStartupScene(*scene);
+    draw();
+    draw(); // the tiles are known now
+    ASSERT_GT(graphics->keptTiles.skyCount(), 0u);
+    ASSERT_GT(graphics->keptTiles.keptCount(), 0u);
+    for (uint32_t frames : {1u, 97u}) {
+        SCOPED_TRACE(frames);
+        graphics->frameCount += frames;
+        expectSame(draw(), drawFromScratch());
+    }
+}
+
 TEST_F(StaticSceneCache, StaticChangesAndTheCameraAreSeen)
 {
     buildStartupScene(*scene);
