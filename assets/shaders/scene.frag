@@ -51,6 +51,10 @@ layout(constant_id = 2) const bool SCENE_STATIC_FILL = false;
 // has its static colour kept and nothing moving is near: the sky is worked
 // out there, and no ray walks the scene.
 layout(constant_id = 3) const bool SCENE_SKY_TILES = false;
+// The program for screen tiles, their static hits kept, where no camera ray
+// can meet anything moving (a moving shadow may fall there): the camera ray
+// walks nothing, and only the light is worked out.
+layout(constant_id = 4) const bool SCENE_LIT_TILES = false;
 layout(binding = 3) uniform sampler2D in_standInColour;
 layout(binding = 4) uniform sampler2D in_standInBright;
 
@@ -172,7 +176,10 @@ void main()
 #endif
 
     vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
-    BVHRayGatherSceneEntries(rayDir, in_camPos);
+    if (SCENE_LIT_TILES)
+        BVHRayForgetSceneEntries();
+    else
+        BVHRayGatherSceneEntries(rayDir, in_camPos);
 
     const float farPlane = 100.0;
     vec2 objDist; // (t, material) of what the camera ray meets; t >= farPlane: the sky
@@ -184,7 +191,7 @@ void main()
     ivec2 texel = ivec2(gl_FragCoord.xy);
     StaticHit kept;
     bool storeKept = !StaticCache_Load(texel, farPlane, kept);
-    if (storeKept) {
+    if (storeKept && !SCENE_LIT_TILES) {
         vec2 staticDist = RayMarch(rayDir, in_camPos, farPlane, 0.0001, SCENE_STATIC, kept.normal);
         kept.t = staticDist.x;
         kept.material = staticDist.y;
@@ -199,7 +206,7 @@ void main()
     // block of pixels pays for the costly shapes' steps only where its rays
     // gathered them.
     bool movingHit = false;
-    if (g_rayHitMovingSlots != 0u && !SCENE_STATIC_FILL) {
+    if (g_rayHitMovingSlots != 0u && !SCENE_STATIC_FILL && !SCENE_LIT_TILES) {
         float nearest = min(kept.t, farPlane);
         MarchMovingGroup(rayDir, SCENE_COMMON, nearest, objDist, hitNormal, movingHit);
         MarchMovingGroup(rayDir, SCENE_FLAKES, nearest, objDist, hitNormal, movingHit);
@@ -264,8 +271,9 @@ void main()
             StaticCache_StoreColour(texel, color);
 #endif
     } else {
-        // The sky changes with time, so only where it is is kept.
-        color = SkyColor();
+        // The sky changes with time, so only where it is is kept (and the
+        // window-size fill's colours of it are never read).
+        color = SCENE_STATIC_FILL ? vec3(0.0) : SkyColor();
     }
     float staticAlone = 0.0;
 #ifdef SCENE_STATIC_CACHE

@@ -1,9 +1,10 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The star field averaged over the window pixels each pixel of a smaller
-// picture covers (a render scale below 1, the stand-in picture), weighted by
-// how much of each the pixel covers: the scene shader takes it there, so a
-// lower scale shows the full-size stars, blurred, rather than stars of its
+// The star field, drawn once per size for the scene shader to read: the
+// window pixels each pixel of the picture covers, averaged and weighted by
+// how much of each the pixel covers.  At the window's size that is each
+// pixel's own stars; a smaller picture (a render scale below 1, the stand-in
+// picture) shows the full-size stars, blurred, rather than stars of its
 // own.  The big stars' glints twinkle, so they are kept apart from the rest,
 // with the twinkle phase of the star that gives most of the pixel's glint.
 layout(location = 0) uniform vec2 in_windowSize;

@@ -84,7 +84,8 @@ TEST(KeptTilesFill, ListsHoldEachTileOnceInItsPlace)
 
 // A checked tile's colours say which program draws it: every colour kept,
 // the kept tiles'; kept colours and some sky (alpha -1), the sky tiles';
-// any pixel without a kept colour (alpha 0), the scene program, for good.
+// any pixel without a kept colour (alpha 0), the lit tiles', which work out
+// the light on the kept static hits.  Something moving near changes that.
 TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
 {
     KeptTiles tiles;
@@ -106,14 +107,19 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
     EXPECT_EQ(tiles.skyCount(), 2u);
 
     std::vector<uint8_t> moving(TILES, 0);
-    moving[2] = moving[3] = 1;
+    moving[2] = MOVING_SHAPE;
+    moving[3] = MOVING_SHADOW;
     const TilePlan plan = tiles.plan(moving, origins);
     EXPECT_EQ(plan.kept, 7u);
     EXPECT_EQ(plan.sky, 1u) << "tile 2 has something moving near";
-    EXPECT_EQ(plan.full, 4u);
     EXPECT_EQ(origins[plan.kept], 16u) << "tile 1 follows the kept ones";
-    const std::vector<uint32_t> full(origins.begin() + plan.kept + plan.sky, origins.end());
-    EXPECT_EQ(full, (std::vector<uint32_t>{32u, 48u, 16u | 16u << 16, 48u | 32u << 16}));
+    // A moving shadow alone, or a pixel without a kept colour: the camera
+    // rays still meet only the kept static hits.
+    const std::vector<uint32_t> lit(origins.begin() + plan.kept + plan.sky,
+                                    origins.begin() + plan.kept + plan.sky + plan.lit);
+    EXPECT_EQ(lit, (std::vector<uint32_t>{48u, 16u | 16u << 16, 48u | 32u << 16}));
+    EXPECT_EQ(plan.full, 1u) << "only tile 2 may show a moving shape";
+    EXPECT_EQ(origins.back(), 32u);
 }
 
 // Kept images no pass draws from directly fill a share of tiles a frame,

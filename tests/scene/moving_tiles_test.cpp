@@ -1,7 +1,8 @@
 // The tiles marked as possibly showing something moving must hold every
-// pixel whose camera ray crosses a moving box, and every pixel whose ray
-// meets a static surface from which the way to the light crosses one: the
-// scene pass takes kept colours in the other tiles.  Checked pixel by pixel
+// pixel whose camera ray crosses a moving box (as a moving shape), and
+// every pixel whose ray meets a static surface from which the way to the
+// light crosses one: the scene pass takes kept colours in the other tiles,
+// and walks no camera ray in tiles with only a moving shadow.  Checked pixel by pixel
 // against rays cast as the scene shader casts them.
 #include <gtest/gtest.h>
 
@@ -57,15 +58,16 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
 
         const Camera& camera = scene.camera;
         const glm::vec3 forward = glm::normalize(camera.target - camera.pos);
-        uint32_t reached = 0, marked = 0;
+        uint32_t reached = 0, shadowed = 0, marked = 0, shadowOnly = 0;
         for (uint32_t py = 0; py < size.y; ++py) {
             for (uint32_t px = 0; px < size.x; ++px) {
                 const glm::vec2 pixel = glm::vec2(px, py) + 0.5f - 0.5f * glm::vec2(size);
                 const glm::vec3 dir = glm::normalize(camera.view[0] * pixel.x + camera.view[1] * pixel.y +
                                                      forward * (float(size.y) * camera.invFov));
-                bool reaches = false;
+                bool seen = false;
                 for (const EntryBox& box : moving)
-                    reaches = reaches || crosses(box, camera.pos, dir, 1e9f);
+                    seen = seen || crosses(box, camera.pos, dir, 1e9f);
+                bool reaches = seen;
                 // A static surface: the ground's level, as the ray meets it.
                 if (!reaches && dir.y < 0.0f) {
                     const glm::vec3 ground = camera.pos + dir * ((-7.9f - camera.pos.y) / dir.y);
@@ -73,15 +75,23 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
                     for (const EntryBox& box : moving)
                         reaches = reaches || crosses(box, ground, glm::normalize(toLight), glm::length(toLight));
                 }
-                const bool tileMarked = marks[(py / SCREEN_TILE_SIZE) * tiles.x + px / SCREEN_TILE_SIZE] != 0;
+                const uint8_t tileMarks = marks[(py / SCREEN_TILE_SIZE) * tiles.x + px / SCREEN_TILE_SIZE];
+                const bool tileMarked = tileMarks != 0;
                 reached += reaches;
+                shadowed += reaches && !seen;
                 marked += tileMarked;
+                shadowOnly += tileMarks == MOVING_SHADOW;
+                if (seen) {
+                    ASSERT_TRUE(tileMarks & MOVING_SHAPE) << "pixel " << px << ", " << py;
+                }
                 if (reaches) {
                     ASSERT_TRUE(tileMarked) << "pixel " << px << ", " << py;
                 }
             }
         }
         EXPECT_GT(reached, 0u);
+        EXPECT_GT(shadowed, 0u);
+        EXPECT_GT(shadowOnly, 0u) << "some tiles show a moving shadow alone";
         // Not everything: the kept tiles must have somewhere to be.
         EXPECT_LT(marked, size.x * size.y) << "the outlines mark every tile";
     }

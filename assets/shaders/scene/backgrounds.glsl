@@ -9,18 +9,18 @@
 
 // The window's size in pixels; the stars are placed in window pixels.
 layout(location = 9) uniform vec2 in_windowSize;
-// The star field averaged over the window pixels each pixel covers, for a
-// picture smaller than the window (sky_stars.frag, StarField.h).
+// The star field of a picture's pixels, drawn once per size (sky_stars.frag,
+// StarField.h): at the window's size each pixel's own stars, in a smaller
+// picture the window pixels each pixel covers, averaged.
 layout(binding = 5) uniform sampler2D in_starSteady; // a: the glint's twinkle phase
 layout(binding = 6) uniform sampler2D in_starGlint;
 
 // The stars and the sky's gradient at a pixel of a `resolution` picture
-// that covers the whole window: at the window's size the window pixel's own,
-// in a smaller picture the average of the window pixels the pixel covers.
+// that covers the whole window, from the star field: at the window's size
+// the window pixel's own, in a smaller picture the average of the window
+// pixels the pixel covers.  Only the twinkle is worked out here.
 vec3 Background_Stars(float time, vec2 fragCoord, vec2 resolution)
 {
-    if (resolution == in_windowSize)
-        return Background_StarryGradient(time, fragCoord, in_windowSize);
     vec2 windowCoord = fragCoord * (in_windowSize / resolution);
     vec2 at = windowCoord / in_windowSize;
     vec4 steady = textureLod(in_starSteady, at, 0.0);

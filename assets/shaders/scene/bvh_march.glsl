@@ -74,10 +74,8 @@ uint RayHitSceneEntry(uint slot)
     return ((slot < 4u ? g_rayHitSceneEntries.x : g_rayHitSceneEntries.y) >> ((slot & 3u) * 8u)) & 0xFFu;
 }
 
-// Collects, in walk order, the entries whose boxes the ray's line crosses at
-// or beyond its origin.  Past 8 entries or 8 waiting nodes the rest is
-// dropped; nothing is sorted and no far limit applies.
-void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
+// A gather that found nothing.
+void BVHRayForgetSceneEntries()
 {
     g_rayHitSceneEntryCount = 0u;
     g_rayHitSceneEntries = uvec2(0u);
@@ -89,6 +87,14 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
     g_rayHitMovingSlots = 0u;
     g_rayMovingExits = vec4(0.0);
     g_rayMovingEntries = vec4(POSITIVE_INFINITY);
+}
+
+// Collects, in walk order, the entries whose boxes the ray's line crosses at
+// or beyond its origin.  Past 8 entries or 8 waiting nodes the rest is
+// dropped; nothing is sorted and no far limit applies.
+void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
+{
+    BVHRayForgetSceneEntries();
     if (in_sceneEntryCount == 0u)
         return; // no entries: whatever the node buffer holds is stale
     vec3 invDir = 1.0 / rayDir;

@@ -47,8 +47,8 @@ vec3 SkyGradient(float windowY, float windowHeight)
     return vec3(0.4, 0.8, 1.0) * vertGrad;
 }
 
-// The stars and the gradient of one window pixel, as they have always been
-// drawn at full scale.
+// The stars and the gradient of one window pixel, worked out in full: what
+// the star field (StarParts, drawn once per size) must give.
 vec3 Background_StarryGradient(float time, vec2 windowCoord, vec2 windowSize)
 {
     vec2 starPos = floor(windowCoord * 0.033333335); // 30-pixel cells

@@ -100,6 +100,9 @@ public:
     // The scene shader made to only take kept colours, for the kept tiles,
     // and to work out only the sky beside them, for the sky tiles.
     uint32_t keptTilesProgram = 0, skyTilesProgram = 0;
+    // The scene shader made to walk no camera ray, for tiles with kept
+    // static hits where only a moving shadow can show.
+    uint32_t litTilesProgram = 0;
     // The scene shader made to only scale up the stand-in picture.
     uint32_t standInTilesProgram = 0;
     // The scene shader made to fill the window-size kept static scene.

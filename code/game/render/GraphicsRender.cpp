@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "EmbeddedShaders.h"
 #include "GlFunctions.h"
@@ -53,6 +54,7 @@ constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
+constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
 constexpr GLuint STAND_IN_BRIGHT_UNIT = 4;
@@ -105,6 +107,7 @@ Graphics::~Graphics()
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(skyTilesProgram);
+    deleteProgram(litTilesProgram);
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
     deleteBuffer(tileBuffer);
@@ -143,6 +146,7 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], litTilesProgram, &LIT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsProgram);
@@ -150,7 +154,7 @@ bool Graphics::init()
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || standInTilesProgram == 0 ||
+        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 || standInTilesProgram == 0 ||
         staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
@@ -282,8 +286,9 @@ void Graphics::drawStandIn()
 // The scene program over the picture, one point per 16 x 16 tile, except
 // where the kept tiles' program can stand in (tiles whose every colour is
 // kept and where nothing moving can show), where the sky tiles' can (the
-// same, but with some sky) and where the stand-in picture does (tiles
-// waiting to be filled).  A picture smaller than a tile is drawn
+// same, but with some sky), where the lit tiles' can (no moving shape, only
+// its shadow, can show) and where the stand-in picture does (tiles waiting
+// to be filled).  A picture smaller than a tile is drawn
 // whole.
 bool Graphics::drawSceneTiles(bool refilled)
 {
@@ -312,13 +317,18 @@ bool Graphics::drawSceneTiles(bool refilled)
         glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
     };
     drawTiles(keptTilesProgram, 0, plan.kept);
-    if (plan.sky > 0) {
-        glUseProgram(skyTilesProgram);
-        setSceneUniforms(skyTilesProgram);
-        glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-        drawTiles(skyTilesProgram, plan.kept, plan.sky);
+    // The other scene programs take this frame's uniforms too.
+    uint32_t first = plan.kept;
+    for (const auto& [program, tiles] : {std::pair{skyTilesProgram, plan.sky}, std::pair{litTilesProgram, plan.lit}}) {
+        if (tiles > 0) {
+            glUseProgram(program);
+            setSceneUniforms(program);
+            glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+            drawTiles(program, first, tiles);
+        }
+        first += tiles;
     }
-    drawTiles(sceneProgram, plan.kept + plan.sky, plan.full);
+    drawTiles(sceneProgram, first, plan.full);
     if (plan.standIn > 0) {
         glActiveTexture(GL_TEXTURE0 + STAND_IN_COLOUR_UNIT);
         glBindTexture(GL_TEXTURE_2D, standIn.colourTexture);
@@ -327,7 +337,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(standInTilesProgram);
         glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-        drawTiles(standInTilesProgram, plan.kept + plan.sky + plan.full, plan.standIn);
+        drawTiles(standInTilesProgram, first + plan.full, plan.standIn);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);
 

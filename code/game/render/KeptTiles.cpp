@@ -38,21 +38,32 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     candidates.clear();
     TilePlan plan;
     const uint32_t count = static_cast<uint32_t>(states.size());
+    // Tiles filled before this frame have every static hit kept.
+    const uint32_t filledBefore = nextFill;
     const uint32_t fillEnd = std::min(nextFill + fillShare, count);
     plan.filled = fillEnd - nextFill;
     for (; nextFill < fillEnd; ++nextFill)
         states[nextFill] = UNKNOWN;
 
-    const auto listTiles = [&](auto takes) {
+    enum Program { KEPT_COLOURS, SKY_AND_KEPT, LIT, FULL };
+    const auto program = [&](uint32_t t) {
+        if (!moving[t] && states[t] == KEPT)
+            return KEPT_COLOURS;
+        if (!moving[t] && states[t] == SKY)
+            return SKY_AND_KEPT;
+        return t < filledBefore && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
+    };
+    const auto listTiles = [&](Program which) {
         const size_t first = origins.size();
         for (uint32_t t = 0; t < nextFill; ++t)
-            if (takes(State(states[t]), moving[t] != 0))
+            if (program(t) == which)
                 origins.push_back(packedOrigin(t));
         return static_cast<uint32_t>(origins.size() - first);
     };
-    plan.kept = listTiles([](State s, bool near) { return s == KEPT && !near; });
-    plan.sky = listTiles([](State s, bool near) { return s == SKY && !near; });
-    plan.full = listTiles([](State s, bool near) { return near || (s != KEPT && s != SKY); });
+    plan.kept = listTiles(KEPT_COLOURS);
+    plan.sky = listTiles(SKY_AND_KEPT);
+    plan.lit = listTiles(LIT);
+    plan.full = listTiles(FULL);
     for (uint32_t t = 0; t < nextFill; ++t)
         if (states[t] == UNKNOWN && !moving[t])
             candidates.push_back(t);

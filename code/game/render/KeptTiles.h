@@ -19,10 +19,12 @@
 
 // How a frame draws its tiles: the draw list holds `kept` tiles for the kept
 // tiles' program, then `sky` for the sky tiles' (kept colours and sky), then
-// `full` for the scene program (`filled` of them filling their kept images in
-// this frame), then `standIn` waiting for their turn.
+// `lit` for the lit tiles' (filled tiles where only a moving shadow may
+// show: the camera rays meet the kept static hits), then `full` for the
+// scene program (`filled` of them filling their kept images in this frame),
+// then `standIn` waiting for their turn.
 struct TilePlan {
-    uint32_t kept = 0, sky = 0, full = 0, standIn = 0;
+    uint32_t kept = 0, sky = 0, lit = 0, full = 0, standIn = 0;
     uint32_t filled = 0;
 };
 
@@ -38,8 +40,8 @@ public:
     void setFillFrames(uint32_t fillFrames);
 
     // This frame's draw lists: the tiles' lower left pixels (x | y << 16),
-    // in the plan's order; `moving` marks the tiles something moving may
-    // show in (MovingTiles.h).
+    // in the plan's order; `moving` marks the tiles something moving or its
+    // shadow may show in (MovingTiles.h).
     TilePlan plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins);
     // Whether some tiles still wait to be filled.
     bool filling() const { return nextFill < states.size(); }

@@ -1,9 +1,11 @@
 #pragma once
-// The star field averaged over the window pixels each pixel of the scene
-// pass covers (sky_stars.frag), for pictures smaller than the window: a
-// lower render scale, the stand-in picture.  Stars are placed in window
-// pixels, so every scale shows the same sky, the smaller ones blurred.  The
-// field depends only on the two sizes; it is drawn again when one changes.
+// The star field of the scene pass's pixels (sky_stars.frag), so that the
+// sky's pixels only add the twinkle each frame: at the window's size each
+// pixel's own stars; in a smaller picture (a lower render scale, the
+// stand-in picture) the window pixels each pixel covers, averaged.  Stars
+// are placed in window pixels, so every scale shows the same sky, the
+// smaller ones blurred.  The field depends only on the two sizes; it is
+// drawn again when one changes.
 #include <cstdint>
 
 #include <glm/vec2.hpp>

@@ -86,15 +86,16 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
     for (uint32_t i = 0; i < scene.entryCount(); ++i)
         if (isStaticEntry(scene.entries()[i]))
             floorY = std::min(floorY, boxes[i].min.y);
+    const uint8_t anything = MOVING_SHAPE | MOVING_SHADOW;
     // Without a static entry nothing is kept: every tile may as well be marked.
     if (!std::isfinite(floorY)) {
-        std::fill(marks.begin(), marks.end(), 1);
+        std::fill(marks.begin(), marks.end(), anything);
         return marks;
     }
 
-    const auto mark = [&](const Outline& outline) {
+    const auto mark = [&](const Outline& outline, uint8_t what) {
         if (outline.whole) {
-            std::fill(marks.begin(), marks.end(), 1);
+            std::fill(marks.begin(), marks.end(), anything);
             return;
         }
         // Tile t covers pixels [16 t, 16 t + 16); pixel x's centre is x + 0.5.
@@ -105,7 +106,8 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
             return;
         const glm::uvec2 from(glm::max(lo, glm::vec2(0.0f))), to(glm::min(hi, last));
         for (uint32_t y = from.y; y <= to.y; ++y)
-            std::fill(marks.begin() + y * tiles.x + from.x, marks.begin() + y * tiles.x + to.x + 1, 1);
+            for (uint32_t x = from.x; x <= to.x; ++x)
+                marks[y * tiles.x + x] |= what;
     };
 
     // A moving shadow shows only on static surfaces, and every one lies in
@@ -115,20 +117,20 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
         if (isStaticEntry(scene.entries()[i]))
             receivers.push_back({boxes[i].min - SHADOW_RAY_START, boxes[i].max + SHADOW_RAY_START});
 
-    const auto markBox = [&](const EntryBox& box) {
+    const auto markBox = [&](const EntryBox& box, uint8_t what) {
         glm::vec3 c[8];
         corners(box, c);
         Outline outline;
         for (const glm::vec3& p : c)
             outline.add(projection, p);
-        mark(outline);
+        mark(outline, what);
     };
 
     for (uint32_t i = 0; i < scene.entryCount(); ++i) {
         if (isStaticEntry(scene.entries()[i]))
             continue;
         // Camera rays through the box.
-        markBox(boxes[i]);
+        markBox(boxes[i], MOVING_SHAPE);
         glm::vec3 near[8];
         corners(boxes[i], near);
         // Where each corner's shadow ray, walked back from the light, reaches
@@ -138,7 +140,7 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
         for (int c = 0; c < 8; ++c) {
             const float drop = lightPos.y - near[c].y;
             if (!(drop > 1e-3f)) {
-                std::fill(marks.begin(), marks.end(), 1);
+                std::fill(marks.begin(), marks.end(), anything);
                 return marks;
             }
             const float reach = std::max(0.0f, (near[c].y - floorY) / drop);
@@ -156,7 +158,7 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
             for (const EntryBox& receiver : receivers) {
                 const EntryBox meet{glm::max(shadow.min, receiver.min), glm::min(shadow.max, receiver.max)};
                 if (meet.min.x <= meet.max.x && meet.min.y <= meet.max.y && meet.min.z <= meet.max.z)
-                    markBox(meet);
+                    markBox(meet, MOVING_SHADOW);
             }
         }
     }

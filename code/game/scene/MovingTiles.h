@@ -18,10 +18,15 @@ class Scene;
 
 constexpr uint32_t SCREEN_TILE_SIZE = 16;
 
+// What may show in a tile: a moving shape itself (a camera ray may cross a
+// moving box), a moving shape's shadow on the static scene, or both.
+constexpr uint8_t MOVING_SHAPE = 1;
+constexpr uint8_t MOVING_SHADOW = 2;
+
 // The tiles of a picture: columns x rows, the last ones cut short.
 glm::uvec2 tileCount(glm::uvec2 pictureSize);
 
-// One byte per tile, row by row from the bottom (GL's order): 1 where a
-// moving entry or its shadow may show.  `pictureSize` is what the camera's
+// One byte per tile, row by row from the bottom (GL's order): MOVING_SHAPE
+// where a moving entry may show, MOVING_SHADOW where its shadow may.  `pictureSize` is what the camera's
 // rays are spread over (the render size).
 std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos);

@@ -26,7 +26,7 @@ constexpr GLint PROBE_SNOW_LAYER_SHIFT = 16;
 constexpr GLint PROBE_MODE = 2;
 constexpr GLint PROBE_WINDOW_SIZE = 9; // backgrounds.glsl's in_windowSize
 constexpr GLuint PROBE_RESULTS_BINDING = 4;
-enum ProbeMode { SNOW = 0, STARS = 1 };
+enum ProbeMode { SNOW = 0, STARS = 1, WINDOW_STARS = 2 };
 
 GLuint skyProgram()
 {
@@ -56,13 +56,19 @@ protected:
     }
 
     // The stars of a `size` picture in a `window` one at `seconds`, one per
-    // pixel, rows from the bottom; `field` bound for a smaller picture.
+    // pixel, rows from the bottom, from `field`.
     std::vector<probe::Vec4> stars(glm::uvec2 size, glm::uvec2 window, float seconds, const StarField& field)
     {
         bindStarField(field);
         std::vector<probe::Vec4> results = run(STARS, size, window, seconds, 1);
         unbindStarField();
         return results;
+    }
+
+    // The window's stars as they are defined, worked out at every pixel.
+    std::vector<probe::Vec4> windowStars(glm::uvec2 window, float seconds)
+    {
+        return run(WINDOW_STARS, window, window, seconds, 1);
     }
 
     std::vector<probe::Vec4> run(ProbeMode mode, glm::uvec2 size, glm::uvec2 window, float seconds,
@@ -161,7 +167,8 @@ std::vector<glm::vec3> averaged(const std::vector<probe::Vec4>& full, glm::uvec2
 // (a lower render scale, with whole and with broken numbers of window pixels
 // per pixel) each pixel must show the average of the window pixels it
 // covers: the full-size field blurred, with its glints and small stars in
-// place.  Stars of the picture's own pixels, or one window pixel's star for
+// place.  At the window's size, the star field drawn once must give each
+// pixel's own stars.  Stars of the picture's own pixels, or one window pixel's star for
 // the whole pixel, are far from it; what is left is the half floats the
 // average is kept in, and the rare pixel whose glint comes from two stars
 // that twinkle apart.
@@ -172,8 +179,8 @@ TEST_F(Sky, SmallerPicturesShowTheWindowsStarsAveraged)
     Graphics graphics(scene, float(window.x), float(window.y));
     ASSERT_TRUE(graphics.init());
     const float seconds = 10.0f;
-    const std::vector<probe::Vec4> full = stars(window, window, seconds, StarField{});
-    for (const glm::uvec2 size : {glm::uvec2(384, 288), glm::uvec2(256, 192), glm::uvec2(128, 96)}) {
+    const std::vector<probe::Vec4> full = windowStars(window, seconds);
+    for (const glm::uvec2 size : {window, glm::uvec2(384, 288), glm::uvec2(256, 192), glm::uvec2(128, 96)}) {
         StarField field;
         glBindVertexArray(graphics.quadVertexArray);
         ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, window));

@@ -4,7 +4,9 @@
 // 0: the falling snow as the scene shader draws it (only the flakes listed
 // for each tile) beside every layer's flakes looked up at every pixel, as
 // the snow is defined.  Mode 1: the stars and the gradient as the scene
-// shader draws them in a picture of in_resolution pixels.
+// shader draws them in a picture of in_resolution pixels (from the star
+// field bound).  Mode 2: the window's stars and gradient as they are
+// defined, worked out at every window pixel.
 layout(local_size_x = 64) in;
 
 layout(location = 0) uniform vec2 in_resolution;
@@ -15,7 +17,7 @@ layout(binding = 0) uniform sampler2D in_noiseTex;
 #include "scene/backgrounds.glsl"
 
 // Mode 0, two per pixel: the snow from the listed flakes, then from every
-// layer's.  Mode 1, one: the stars.
+// layer's.  Modes 1 and 2, one: the stars.
 layout(std430, binding = 4) writeonly buffer Results { vec4 results[]; };
 
 // Every layer of every group, at every pixel.
@@ -54,6 +56,10 @@ void main()
     vec2 fragCoord = vec2(float(index % width), float(index / width)) + 0.5;
     if (in_mode == 1) {
         results[index] = vec4(Background_Stars(in_time, fragCoord, in_resolution), 0.0);
+        return;
+    }
+    if (in_mode == 2) {
+        results[index] = vec4(Background_StarryGradient(in_time, fragCoord, in_resolution), 0.0);
         return;
     }
     results[2u * index] = vec4(Background_Snow(in_time, fragCoord, in_resolution), 0.0);
