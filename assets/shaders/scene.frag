@@ -157,7 +157,7 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     if (SCENE_KEPT_TILES) {
         vec3 keptColour;
-        StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour);
+        StaticCache_ReadColour(ivec2(gl_FragCoord.xy), keptColour);
         WriteColour(keptColour, 1.0);
         return;
     }
@@ -167,7 +167,7 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     if (SCENE_SKY_TILES) {
         vec3 keptColour;
-        if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour))
+        if (StaticCache_ReadColour(ivec2(gl_FragCoord.xy), keptColour))
             WriteColour(keptColour, 1.0);
         else
             WriteColour(SkyColor(), 0.0);

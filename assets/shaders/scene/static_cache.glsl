@@ -58,6 +58,16 @@ bool StaticCache_LoadColour(ivec2 texel, out vec3 colour)
     return kept.a > 0.0;
 }
 
+// The same for programs that only read the kept colours: through a
+// sampler, which this driver reads far faster than an image.
+layout(binding = 7) uniform sampler2D in_staticColourRead;
+bool StaticCache_ReadColour(ivec2 texel, out vec3 colour)
+{
+    vec4 kept = texelFetch(in_staticColourRead, texel, 0);
+    colour = kept.rgb;
+    return kept.a > 0.0;
+}
+
 void StaticCache_StoreColour(ivec2 texel, vec3 colour) { imageStore(in_staticColour, texel, vec4(colour, 1.0)); }
 
 // The sky is noted in the colour image too: the renderer finds the tiles

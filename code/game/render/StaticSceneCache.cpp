@@ -78,8 +78,9 @@ bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
         cache.key = key;
         cache.filled = true;
     }
-    // The last frame's stores must land before this frame's loads.
-    gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
+    // The last frame's stores must land before this frame's loads, and
+    // before the kept colours are read as a texture.
+    gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
     gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
     gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG32F);
     gl.bindImageTexture(2, cache.colourTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
