@@ -134,10 +134,9 @@ bool ForgetMovingEntries()
 #ifdef SCENE_STATIC_CACHE
 // The mark (see WriteColour) of a static hit whose colour something moving
 // changed: 0 unless its kept colour is known.
-float StaticShadeMark(bool staticHit, ivec2 texel, vec3 color)
+float StaticShadeMark(bool staticHit, bool colourKnown, vec3 keptColour, vec3 color)
 {
-    vec3 keptColour;
-    if (!staticHit || !StaticCache_LoadColour(texel, keptColour))
+    if (!staticHit || !colourKnown)
         return 0.0;
     const vec3 luma = vec3(0.2126, 0.7152, 0.0722);
     float keptBrightness = dot(keptColour, luma);
@@ -157,7 +156,7 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     if (SCENE_KEPT_TILES) {
         vec3 keptColour;
-        StaticCache_ReadColour(ivec2(gl_FragCoord.xy), keptColour);
+        StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour);
         WriteColour(keptColour, 1.0);
         return;
     }
@@ -167,7 +166,7 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     if (SCENE_SKY_TILES) {
         vec3 keptColour;
-        if (StaticCache_ReadColour(ivec2(gl_FragCoord.xy), keptColour))
+        if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour))
             WriteColour(keptColour, 1.0);
         else
             WriteColour(SkyColor(), 0.0);
@@ -191,6 +190,8 @@ void main()
     ivec2 texel = ivec2(gl_FragCoord.xy);
     StaticHit kept;
     bool storeKept = !StaticCache_Load(texel, farPlane, kept);
+    vec3 keptColour;
+    bool colourKnown = StaticCache_LoadColour(texel, keptColour);
     if (storeKept && !SCENE_LIT_TILES) {
         vec2 staticDist = RayMarch(rayDir, in_camPos, farPlane, 0.0001, SCENE_STATIC, kept.normal);
         kept.t = staticDist.x;
@@ -267,7 +268,7 @@ void main()
         }
         color = lit.ambient + lit.direct * shadow;
 #ifdef SCENE_STATIC_CACHE
-        if (keepColour)
+        if (keepColour && !colourKnown)
             StaticCache_StoreColour(texel, color);
 #endif
     } else {
@@ -281,7 +282,7 @@ void main()
         StaticCache_Store(texel, kept, farPlane);
     if (storeKept && kept.t >= farPlane)
         StaticCache_StoreSky(texel);
-    staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, texel, color);
+    staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, colourKnown, keptColour, color);
     if (movingHit)
         staticAlone = MARK_MOVING;
 #endif

@@ -19,9 +19,15 @@
 #ifndef SCENE_STATIC_CACHE_GLSL
 #define SCENE_STATIC_CACHE_GLSL
 
-layout(binding = 0, rgba32f) uniform image2D in_staticHit;
-layout(binding = 1, rg32f) uniform image2D in_staticSurface;
-layout(binding = 2, rgba32f) uniform image2D in_staticColour;
+// Written as images; read through samplers bound to the same textures
+// (units 7 to 9), which this driver reads far faster.  A pixel's texels
+// are only ever written by the pixel's own shader run, after it read them.
+layout(binding = 0, rgba32f) uniform writeonly image2D in_staticHit;
+layout(binding = 1, rg32f) uniform writeonly image2D in_staticSurface;
+layout(binding = 2, rgba32f) uniform writeonly image2D in_staticColour;
+layout(binding = 7) uniform sampler2D in_staticColourRead;
+layout(binding = 8) uniform sampler2D in_staticHitRead;
+layout(binding = 9) uniform sampler2D in_staticSurfaceRead;
 
 #define STATIC_UNKNOWN 0.0
 #define STATIC_SKY -1.0
@@ -38,8 +44,8 @@ struct StaticHit {
 
 bool StaticCache_Load(ivec2 texel, float farPlane, out StaticHit hit)
 {
-    vec4 kept = imageLoad(in_staticHit, texel);
-    vec4 surface = imageLoad(in_staticSurface, texel);
+    vec4 kept = texelFetch(in_staticHitRead, texel, 0);
+    vec4 surface = texelFetch(in_staticSurfaceRead, texel, 0);
     hit = StaticHit(kept.w == STATIC_SKY ? farPlane : kept.w, kept.xyz, surface.x, surface.y);
     return kept.w != STATIC_UNKNOWN;
 }
@@ -52,16 +58,6 @@ void StaticCache_Store(ivec2 texel, StaticHit hit, float farPlane)
 
 // The kept colour; false while none is known, and for the sky.
 bool StaticCache_LoadColour(ivec2 texel, out vec3 colour)
-{
-    vec4 kept = imageLoad(in_staticColour, texel);
-    colour = kept.rgb;
-    return kept.a > 0.0;
-}
-
-// The same for programs that only read the kept colours: through a
-// sampler, which this driver reads far faster than an image.
-layout(binding = 7) uniform sampler2D in_staticColourRead;
-bool StaticCache_ReadColour(ivec2 texel, out vec3 colour)
 {
     vec4 kept = texelFetch(in_staticColourRead, texel, 0);
     colour = kept.rgb;

@@ -55,11 +55,9 @@ constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
 constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
-// Texture units of the stand-in picture for the stand-in tiles' program,
-// and of the kept colours for the programs that only read them.
+// Texture units of the stand-in picture for the stand-in tiles' program.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
 constexpr GLuint STAND_IN_BRIGHT_UNIT = 4;
-constexpr GLuint STATIC_COLOUR_READ_UNIT = 7;
 
 void deleteProgram(uint32_t& program)
 {
@@ -215,7 +213,8 @@ void Graphics::renderScene()
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindVertexArray(0);
     unbindStarField();
-    for (GLuint unit : {STATIC_COLOUR_READ_UNIT, STAND_IN_BRIGHT_UNIT, STAND_IN_COLOUR_UNIT, 1u, 0u}) {
+    for (GLuint unit : {STATIC_SURFACE_READ_UNIT, STATIC_HIT_READ_UNIT, STATIC_COLOUR_READ_UNIT, STAND_IN_BRIGHT_UNIT,
+                        STAND_IN_COLOUR_UNIT, 1u, 0u}) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -318,9 +317,6 @@ bool Graphics::drawSceneTiles(bool refilled)
         glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
         glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
     };
-    glActiveTexture(GL_TEXTURE0 + STATIC_COLOUR_READ_UNIT);
-    glBindTexture(GL_TEXTURE_2D, staticCache.colourTexture);
-    glActiveTexture(GL_TEXTURE0);
     drawTiles(keptTilesProgram, 0, plan.kept);
     // The other scene programs take this frame's uniforms too.
     uint32_t first = plan.kept;

@@ -1,5 +1,7 @@
 #include "StaticSceneCache.h"
 
+#include <utility>
+
 #include "Camera.h"
 #include "GlFunctions.h"
 #include "GpuRecords.h"
@@ -81,8 +83,19 @@ bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key)
     // The last frame's stores must land before this frame's loads, and
     // before the kept colours are read as a texture.
     gl.memoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
-    gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
-    gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RG32F);
-    gl.bindImageTexture(2, cache.colourTexture, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+    gl.bindImageTexture(0, cache.hitTexture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA32F);
+    gl.bindImageTexture(1, cache.surfaceTexture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RG32F);
+    gl.bindImageTexture(2, cache.colourTexture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA32F);
+    // The same, to read through samplers.
+    const std::pair<GLuint, uint32_t> reads[3] = {
+        {STATIC_COLOUR_READ_UNIT, cache.colourTexture},
+        {STATIC_HIT_READ_UNIT, cache.hitTexture},
+        {STATIC_SURFACE_READ_UNIT, cache.surfaceTexture},
+    };
+    for (const auto& [unit, texture] : reads) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glActiveTexture(GL_TEXTURE0);
     return refill;
 }

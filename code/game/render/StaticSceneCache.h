@@ -31,7 +31,14 @@ uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const Scene
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);
 void destroyStaticSceneCache(StaticSceneCache& cache);
 
+// The texture units the scene shader reads the images from.
+constexpr uint32_t STATIC_COLOUR_READ_UNIT = 7;
+constexpr uint32_t STATIC_HIT_READ_UNIT = 8;
+constexpr uint32_t STATIC_SURFACE_READ_UNIT = 9;
+
 // Clears the images if they were filled for another key, then binds them to
-// image units 0 (hit), 1 (surface) and 2 (colour) for the scene pass.  True when it
+// image units 0 (hit), 1 (surface) and 2 (colour) for the scene pass to
+// write, and to the texture units above for it to read (leaving unit 0
+// active).  True when it
 // cleared them: this pass fills them again.
 bool bindStaticSceneCache(StaticSceneCache& cache, uint64_t key);
