@@ -1,4 +1,5 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 // The final picture: the scene colour plus its bloom, through the fitted
 // ACES filmic curve (no gamma).  The bloom is the bloom chain's sum,
 // magnified, plus the blur of the finest levels, which the chain leaves
@@ -30,30 +31,49 @@ layout(location = 0) out vec4 out_color;
 // much), 0.25 a moving shape, 0 the sky.
 layout(location = 12) uniform bool in_fullSizeStatic;
 layout(binding = 6) uniform sampler2D in_fullSizeColour;
+// With it, the window's own star field (sky_stars.frag at the window's
+// size): the scene pass leaves the stars out of the sky's colour, and they
+// are added here where the sky shows, at the time `in_time` (seconds).
+layout(binding = 7) uniform sampler2D in_windowStarSteady; // a: the glint's twinkle phase
+layout(binding = 8) uniform sampler2D in_windowStarGlint;
+layout(location = 14) uniform float in_time;
+
+#include "scene/star_twinkle.glsl"
+
+// The window pixel's stars.
+vec3 WindowStarLight()
+{
+    vec4 steady = texelFetch(in_windowStarSteady, ivec2(gl_FragCoord.xy), 0);
+    vec3 glint = texelFetch(in_windowStarGlint, ivec2(gl_FragCoord.xy), 0).rgb;
+    float twinkle = StarTwinkle(in_time, steady.a);
+    return steady.rgb + glint * (twinkle * twinkle);
+}
 
 // The scene colour at this window pixel, from the four scene pixels around
 // it, each taken for what it saw: where the window pixel shows a static
 // surface, the static ones give its own window-size colour (shaded as they
 // are) and sky ones are left out; where it shows the sky, static ones are
-// left out.  So an outline against the sky stays as sharp as the window.
+// left out, and sky ones take the window pixel's own stars.  So an outline
+// against the sky stays as sharp as the window, and so do the stars.  The
+// scene target holds colours up to 1, and so does the result.
 vec3 SceneColour(vec2 texCoord)
 {
     vec4 scene = texture(in_textures[0], texCoord);
     if (!in_fullSizeStatic)
         return scene.rgb;
-    vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
-    if (kept.a == 0.0)
-        return scene.rgb; // not filled yet
     // Gathered texels, in the order (0,1) (1,1) (1,0) (0,0), and their
     // bilinear weights.
     vec4 marks = textureGather(in_textures[0], texCoord, 3);
     vec2 f = fract(texCoord * vec2(textureSize(in_textures[0], 0)) - 0.5);
     vec4 weights = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
+    vec4 isSky = vec4(lessThan(marks, vec4(0.125)));
+    vec3 stars = WindowStarLight();
+    vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
     vec4 isStatic = step(0.5, marks);
+    if (kept.a == 0.0 || isStatic == vec4(0.0)) // not filled yet, or no static texel
+        return clamp(scene.rgb + stars * dot(weights, isSky), 0.0, 1.0);
     if (kept.a > 0.0 && isStatic == vec4(1.0))
         return clamp(kept.rgb * dot(weights, marks * 2.0 - 1.0), 0.0, 1.0);
-    if (isStatic == vec4(0.0))
-        return scene.rgb;
     mat4x3 texels = transpose(mat3x4(textureGather(in_textures[0], texCoord, 0),
                                      textureGather(in_textures[0], texCoord, 1),
                                      textureGather(in_textures[0], texCoord, 2)));
@@ -61,15 +81,16 @@ vec3 SceneColour(vec2 texCoord)
     float total = 0.0;
     for (int k = 0; k < 4; ++k) {
         bool staticTexel = isStatic[k] != 0.0;
-        bool skyTexel = marks[k] < 0.125;
+        bool skyTexel = isSky[k] != 0.0;
         // Across an outline between the sky and a static surface.
         if ((kept.a < 0.0 && staticTexel) || (kept.a > 0.0 && skyTexel))
             continue;
-        vec3 texel = staticTexel ? clamp(kept.rgb * (marks[k] * 2.0 - 1.0), 0.0, 1.0) : texels[k];
+        vec3 texel = staticTexel ? clamp(kept.rgb * (marks[k] * 2.0 - 1.0), 0.0, 1.0)
+                                 : texels[k] + (skyTexel ? stars : vec3(0.0));
         colour += weights[k] * texel;
         total += weights[k];
     }
-    return total > 0.0 ? colour / total : scene.rgb;
+    return clamp(total > 0.0 ? colour / total : scene.rgb, 0.0, 1.0);
 }
 
 vec3 Tonemap_ACES(vec3 x)

@@ -66,10 +66,18 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 #include "scene/static_cache.glsl"
 #endif
 
-vec3 SkyColor()
+// Behind a lower render scale the output pass adds the window's own stars
+// where the sky shows (a scene pixel covers several window pixels, and
+// stars are a pixel or two wide): the scene colour leaves them out, while
+// its bright part keeps them for the bloom.
+layout(location = 10) uniform bool in_skyStarsLater;
+
+// The sky's colour, and in `starLight` its stars.
+vec3 SkyColor(out vec3 starLight)
 {
+    starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution);
     return Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution)
-           + Background_Stars(g_timeSec, gl_FragCoord.xy, in_resolution);
+           + (starLight + Background_Gradient(gl_FragCoord.xy, in_resolution));
 }
 
 #ifdef SCENE_STATIC_CACHE
@@ -106,14 +114,24 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 // the window-size static colour there instead.  From 0.5 to 1 it is a
 // static surface that a moving shadow darkens, 0.5 + 0.5 x (its brightness
 // over the kept colour's), so that the output can darken the window-size
-// colour alike; MARK_MOVING a moving shape; 0 is anything else (the sky).
+// colour alike; MARK_MOVING a moving shape; MARK_OTHER a static surface
+// without a kept colour, or the stand-in picture; 0 the sky.
 const float MARK_MOVING = 0.25;
+const float MARK_OTHER = 0.375;
 void WriteColour(vec3 color, float staticAlone)
 {
     out_color = vec4(color, staticAlone);
     // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
     float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
     out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
+}
+
+// The sky: marked 0, without its stars where the output pass adds them.
+void WriteSky(vec3 color, vec3 starLight)
+{
+    WriteColour(color, 0.0);
+    if (in_skyStarsLater)
+        out_color.rgb = color - starLight;
 }
 
 // Drops the moving entries a shadow ray gathered, for the static scene's own
@@ -149,7 +167,7 @@ void main()
 {
     if (SCENE_STAND_IN_TILES) {
         vec2 texCoord = gl_FragCoord.xy / in_resolution;
-        out_color = vec4(texture(in_standInColour, texCoord).rgb, 0.0);
+        out_color = vec4(texture(in_standInColour, texCoord).rgb, MARK_OTHER);
         out_brightColor = vec4(texture(in_standInBright, texCoord).rgb, 0.0);
         return;
     }
@@ -166,10 +184,13 @@ void main()
 #ifdef SCENE_STATIC_CACHE
     if (SCENE_SKY_TILES) {
         vec3 keptColour;
-        if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour))
+        if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour)) {
             WriteColour(keptColour, 1.0);
-        else
-            WriteColour(SkyColor(), 0.0);
+        } else {
+            vec3 starLight;
+            vec3 sky = SkyColor(starLight);
+            WriteSky(sky, starLight);
+        }
         return;
     }
 #endif
@@ -223,6 +244,7 @@ void main()
 #endif
 
     vec3 color;
+    vec3 starLight = vec3(0.0); // of the sky, if it shows
     bool keepColour = false;
     if (objDist.x < farPlane) {
         vec3 hitPos = in_camPos + rayDir * objDist.x;
@@ -274,7 +296,10 @@ void main()
     } else {
         // The sky changes with time, so only where it is is kept (and the
         // window-size fill's colours of it are never read).
-        color = SCENE_STATIC_FILL ? vec3(0.0) : SkyColor();
+        if (SCENE_STATIC_FILL)
+            color = vec3(0.0);
+        else
+            color = SkyColor(starLight);
     }
     float staticAlone = 0.0;
 #ifdef SCENE_STATIC_CACHE
@@ -285,8 +310,13 @@ void main()
     staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, colourKnown, keptColour, color);
     if (movingHit)
         staticAlone = MARK_MOVING;
+    else if (objDist.x < farPlane && staticAlone == 0.0)
+        staticAlone = MARK_OTHER;
 #endif
-    WriteColour(color, staticAlone);
+    if (objDist.x < farPlane)
+        WriteColour(color, staticAlone);
+    else
+        WriteSky(color, starLight);
 #ifdef SCENE_MARCH_STEP_COUNT
     // Instead of the picture: red, the camera march's steps out of 255;
     // green, 1 on a hit.  The picture goes to the brightness target, so that

@@ -15,19 +15,24 @@ layout(location = 9) uniform vec2 in_windowSize;
 layout(binding = 5) uniform sampler2D in_starSteady; // a: the glint's twinkle phase
 layout(binding = 6) uniform sampler2D in_starGlint;
 
-// The stars and the sky's gradient at a pixel of a `resolution` picture
-// that covers the whole window, from the star field: at the window's size
-// the window pixel's own, in a smaller picture the average of the window
-// pixels the pixel covers.  Only the twinkle is worked out here.
-vec3 Background_Stars(float time, vec2 fragCoord, vec2 resolution)
+// The stars at a pixel of a `resolution` picture that covers the whole
+// window, from the star field: at the window's size the window pixel's own,
+// in a smaller picture the average of the window pixels the pixel covers.
+// Only the twinkle is worked out here.
+vec3 Background_StarLight(float time, vec2 fragCoord, vec2 resolution)
 {
-    vec2 windowCoord = fragCoord * (in_windowSize / resolution);
-    vec2 at = windowCoord / in_windowSize;
+    vec2 at = fragCoord / resolution;
     vec4 steady = textureLod(in_starSteady, at, 0.0);
     vec3 glint = textureLod(in_starGlint, at, 0.0).rgb;
     float twinkle = StarTwinkle(time, steady.a);
-    // The gradient is linear: its average is its value at the middle.
-    return steady.rgb + glint * (twinkle * twinkle) + SkyGradient(windowCoord.y, in_windowSize.y);
+    return steady.rgb + glint * (twinkle * twinkle);
+}
+
+// The sky's gradient at a pixel of such a picture: it is linear, so its
+// average over the window pixels is its value at the middle.
+vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
+{
+    return SkyGradient(fragCoord.y * (in_windowSize.y / resolution.y), in_windowSize.y);
 }
 
 // The flakes that can show in each 16 x 16 screen tile, listed per frame by

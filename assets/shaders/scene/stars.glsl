@@ -6,6 +6,7 @@
 #define SCENE_STARS_GLSL
 
 #include "noise.glsl"
+#include "star_twinkle.glsl"
 
 vec3 StarColor(vec2 windowCoord)
 {
@@ -37,8 +38,6 @@ void StarParts(vec2 windowCoord, out vec3 steady, out vec3 glint, out float twin
     steady += noise(vec3(windowCoord * 17.3, 491.03)) * 0.01;
 }
 
-// The big stars' twinkle, each in its own phase.
-float StarTwinkle(float time, float twinklePhase) { return 0.9 + 0.2 * sin(time + twinklePhase); }
 
 // The sky's blue, brightest at the bottom of the window.
 vec3 SkyGradient(float windowY, float windowHeight)

@@ -55,6 +55,8 @@ public:
     bool fillFullSizeStatic();
     // Whether the window-size kept static scene is made: a lower render scale.
     bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
+    // Whether the output pass adds the window's stars to the sky.
+    bool skyStarsLater() const { return hasFullSizeStatic() && windowStarField.framebuffer != 0; }
     // Pixel size of bloom level `level` (level 0 is the scene target, at the
     // render size; the chain's levels are the window halved per level, see
     // bloomLevelSize).  Levels finer than bloomEntryLevel() are not made.
@@ -142,6 +144,9 @@ public:
     // scale 1, or where the window is larger than a target may be.
     StaticSceneCache fullSizeCache;
     KeptTiles fullSizeTiles;
+    // With it, the window's own star field, which the output pass adds
+    // where the sky shows (the scene pass then leaves the sky's stars out).
+    StarField windowStarField;
     // What the fill's draws write to (nothing reads it): window size.
     uint32_t fullSizeFramebuffer = 0, fullSizeTexture = 0;
     glm::uvec2 fullSizeExtent{0u, 0u};

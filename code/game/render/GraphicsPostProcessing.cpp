@@ -14,6 +14,7 @@
 
 #include "GlFunctions.h"
 #include "Graphics.h"
+#include "StepLength.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ constexpr GLuint BLUR_SMALLER_SUM_UNIT = 1;
 constexpr GLint OUTPUT_RESOLUTION = 11;
 constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
 constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
+constexpr GLint OUTPUT_TIME = 14;
 constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
 constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
+constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8;
 
 // The vertex-less full-screen strip.
 void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
@@ -109,7 +112,11 @@ void Graphics::renderPostProcessing()
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         bindTexture(OUTPUT_SUM_UNIT, bloomTexture);
         bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
+        bindTexture(OUTPUT_STAR_STEADY_UNIT, windowStarField.steadyTexture);
+        bindTexture(OUTPUT_STAR_GLINT_UNIT, windowStarField.glintTexture);
         glUniform1i(OUTPUT_FULL_SIZE_STATIC, hasFullSizeStatic());
+        // As the scene shader counts it.
+        glUniform1f(OUTPUT_TIME, float(frameCount) / float(STEPS_PER_SECOND));
         setSize(OUTPUT_RESOLUTION, window);
         const uint64_t tile = maxTargetExtent;
         for (uint64_t y = 0; y < window.y; y += tile) {
@@ -121,7 +128,8 @@ void Graphics::renderPostProcessing()
             }
         }
     }
-    for (GLuint unit : {OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
+    for (GLuint unit : {OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT,
+                        OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);

@@ -34,6 +34,7 @@ enum SceneUniform : GLint {
     SCENE_FRAME_COUNT = 7,
     SCENE_ENTRY_COUNT = 8,
     SCENE_WINDOW_SIZE = 9,
+    SCENE_SKY_STARS_LATER = 10,
     SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
 };
 // Rows of the snowflake pattern table (flake_patterns.frag).
@@ -187,8 +188,10 @@ void Graphics::renderScene()
         bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
-    // The stars of a picture smaller than the window, once per size.
+    // The star fields, once per size.
     updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
+    if (hasFullSizeStatic())
+        updateStarField(windowStarField, skyStarsProgram, noiseTexture, windowSize(), windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.
@@ -243,6 +246,8 @@ void Graphics::setSceneUniforms(uint32_t program)
     const glm::vec2 window(windowSize());
     if (active.takes(SCENE_WINDOW_SIZE, GL_FLOAT_VEC2))
         glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
+    if (active.takes(SCENE_SKY_STARS_LATER, GL_BOOL))
+        glUniform1i(SCENE_SKY_STARS_LATER, skyStarsLater());
     if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2)) {
         glm::vec2 snowShifts[SNOW_LAYER_COUNT];
         snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
@@ -275,8 +280,14 @@ void Graphics::drawStandIn()
     const glm::vec2 size(standIn.size);
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 0);
+    // The stand-in picture's sky keeps its stars.
+    const bool starsLater = skyStarsLater() && activeUniformLocations(sceneProgram).takes(SCENE_SKY_STARS_LATER, GL_BOOL);
+    if (starsLater)
+        glUniform1i(SCENE_SKY_STARS_LATER, 0);
     standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, standIn.size);
     drawFullScreenStrip();
+    if (starsLater)
+        glUniform1i(SCENE_SKY_STARS_LATER, 1);
 
     // Back to the full picture and its own kept images.
     snowFlakes.bind();

@@ -149,6 +149,7 @@ void Graphics::destroyFullSizeStatic()
 {
     destroyStaticSceneCache(fullSizeCache);
     deleteRenderTarget(fullSizeFramebuffer, fullSizeTexture);
+    destroyStarField(windowStarField);
     fullSizeExtent = glm::uvec2(0u);
 }
 

@@ -40,7 +40,9 @@ struct RenderScale : ::testing::Test {
         graphics->createRenderTargets();
     }
 
-    // One whole frame at frame 1; the window's pixels as the player sees them.
+    // One whole frame at frame 1, once the kept images at the render size
+    // are filled (the stand-in picture shows before); the window's pixels as
+    // the player sees them.
     std::vector<uint8_t> frame()
     {
         // What the output pass leaves undrawn shows as magenta.
@@ -50,6 +52,8 @@ struct RenderScale : ::testing::Test {
         glClear(GL_COLOR_BUFFER_BIT);
         graphics->frameCount = 1;
         graphics->render();
+        for (uint32_t k = 1; graphics->keptTiles.filling() && k <= graphics->staticFillFrames; ++k)
+            graphics->render();
         std::vector<uint8_t> pixels(size_t(WIDTH) * HEIGHT * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -146,11 +150,20 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     EXPECT_FALSE(graphics->fullSizeTiles.filling());
     const std::vector<uint8_t> sharp = frame();
     // Which window pixels show a static surface (a known colour; -1 is the
-    // sky), rows bottom first like the pictures.
-    std::vector<float> kept(size_t(WIDTH) * HEIGHT * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, graphics->fullSizeCache.colourFramebuffer);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, kept.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // sky), rows bottom first like the pictures; and the window's stars.
+    const auto readFloats = [](uint32_t framebuffer, GLenum attachment) {
+        std::vector<float> rgba(size_t(WIDTH) * HEIGHT * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadBuffer(attachment);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, rgba.data());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return rgba;
+    };
+    const std::vector<float> kept = readFloats(graphics->fullSizeCache.colourFramebuffer, GL_COLOR_ATTACHMENT0);
+    ASSERT_TRUE(graphics->skyStarsLater());
+    const std::vector<float> steady = readFloats(graphics->windowStarField.framebuffer, GL_COLOR_ATTACHMENT0);
+    const std::vector<float> glint = readFloats(graphics->windowStarField.framebuffer, GL_COLOR_ATTACHMENT1);
 
     const uint32_t limit = graphics->maxTargetExtent;
     graphics->maxTargetExtent = WIDTH / 2;
@@ -162,14 +175,19 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     const std::vector<uint8_t> soft = frame();
     graphics->maxTargetExtent = limit;
 
+    // The three pictures' pixels where `where` holds for the pixel's index.
+    const auto pixels = [&](auto where, std::vector<uint8_t>& fullThere, std::vector<uint8_t>& sharpThere,
+                            std::vector<uint8_t>& softThere) {
+        for (size_t p = 0; p < size_t(WIDTH) * HEIGHT; ++p) {
+            if (!where(p))
+                continue;
+            fullThere.insert(fullThere.end(), &full[p * 3], &full[p * 3] + 3);
+            sharpThere.insert(sharpThere.end(), &sharp[p * 3], &sharp[p * 3] + 3);
+            softThere.insert(softThere.end(), &soft[p * 3], &soft[p * 3] + 3);
+        }
+    };
     std::vector<uint8_t> fullThere, sharpThere, softThere;
-    for (size_t p = 0; p < size_t(WIDTH) * HEIGHT; ++p) {
-        if (!(kept[p * 4 + 3] > 0.0f))
-            continue;
-        fullThere.insert(fullThere.end(), &full[p * 3], &full[p * 3] + 3);
-        sharpThere.insert(sharpThere.end(), &sharp[p * 3], &sharp[p * 3] + 3);
-        softThere.insert(softThere.end(), &soft[p * 3], &soft[p * 3] + 3);
-    }
+    pixels([&](size_t p) { return kept[p * 4 + 3] > 0.0f; }, fullThere, sharpThere, softThere);
     const double share = double(fullThere.size() / 3) / double(WIDTH * HEIGHT);
     const double sharpPsnr = golden::psnr(sharpThere, fullThere), softPsnr = golden::psnr(softThere, fullThere);
     std::printf("static surfaces (%.0f %% of the window): %.2f dB against %.2f dB without the window-size scene\n",
@@ -185,6 +203,22 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     };
     std::printf("channels within 3/255: %.3f, against %.3f without\n", near(sharpThere), near(softThere));
     EXPECT_GT(near(sharpThere), near(softThere) + 0.1);
+
+    // Where the sky shows a star, the window's own star is added there:
+    // only the snow around it is softer.  (Left in the scene's colour, it
+    // would be a blurred average, as it is without the window-size scene.)
+    const auto starAt = [&](size_t p) {
+        const float light = steady[p * 4] + steady[p * 4 + 1] + steady[p * 4 + 2] + glint[p * 4] + glint[p * 4 + 1] +
+                            glint[p * 4 + 2];
+        return kept[p * 4 + 3] < 0.0f && light > 0.3f;
+    };
+    std::vector<uint8_t> fullStars, sharpStars, softStars;
+    pixels(starAt, fullStars, sharpStars, softStars);
+    const double sharpStarPsnr = golden::psnr(sharpStars, fullStars), softStarPsnr = golden::psnr(softStars, fullStars);
+    std::printf("stars in the sky (%zu pixels): %.2f dB against %.2f dB without the window-size scene\n",
+                fullStars.size() / 3, sharpStarPsnr, softStarPsnr);
+    EXPECT_GT(fullStars.size() / 3, 50u);
+    EXPECT_GT(sharpStarPsnr, softStarPsnr + 3.0);
 
     resize(WIDTH, HEIGHT);
     graphics->setRenderScale(0.5f);
