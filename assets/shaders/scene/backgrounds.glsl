@@ -39,15 +39,17 @@ vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
 // the renderer (SnowFlakeTiles.h has the layout): word t is where tile t's
 // entries start, word t + 1 where they end; two words per flake.
 layout(std430, binding = 3) readonly buffer SnowFlakeTileList { uint in_snowFlakeTiles[]; };
-const uint SNOW_FLAKE_CHECK = 0x80u;
 const int SNOW_FLAKE_COLUMN_BIAS = 32768;
 
-// Falling snow: 6 groups of 11 layers of cells, 8 % of them holding a flake.
-// The layers' shifts come from the renderer (in_snowLayerShift, worked out
-// once per frame: SnowLayers.cpp), being the same for every pixel.  Only the
-// flakes listed for the pixel's tile are looked at (lowest layer first),
-// each only where the pixel lies in its cell; every other layer's cell under
-// the pixel holds no flake that reaches it.
+#include "SnowHash.h"
+
+// Falling snow: 6 groups of 11 layers of cells, 8 % of them holding a flake
+// (SnowHash.h says which, the same on the CPU).  The layers' shifts come
+// from the renderer (in_snowLayerShift, worked out once per frame:
+// SnowLayers.cpp), being the same for every pixel.  Only the flakes listed
+// for the pixel's tile are looked at (lowest layer first), each only where
+// the pixel lies in its cell; every other layer's cell under the pixel
+// holds no flake that reaches it.
 vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
 {
     vec2 screenUv = fragCoord / resolution.x; // both axes over the width
@@ -62,23 +64,18 @@ vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
     float snow = 0.0;
     for (uint entry = first; entry < end; entry += 2u) {
         uint word = in_snowFlakeTiles[entry];
-        int layer = int(word & 0x7Fu);
-        float fk = float(layer / 11);
-        float cellSize = 2.0 + float(layer % 11 + 1) * 3.0; // deeper layers: more, smaller flakes
+        uint layer = word & 0x7Fu;
+        int column = int(word >> 16u) - SNOW_FLAKE_COLUMN_BIAS;
+        int row = int(in_snowFlakeTiles[entry + 1u]);
+        float cellSize = 2.0 + float(layer % 11u + 1u) * 3.0; // deeper layers: more, smaller flakes
         vec2 uv = screenUv + in_snowLayerShift[layer];
         vec2 cell = ceil(uv * cellSize - 0.5);
-        vec2 flakeCell = vec2(float(int(word >> 16u) - SNOW_FLAKE_COLUMN_BIAS),
-                              float(int(in_snowFlakeTiles[entry + 1u])));
-        if (cell != flakeCell)
+        if (cell != vec2(float(column), float(row)))
             continue;
         vec2 uvStep = cell / cellSize;
-        // A cell the renderer could not call for sure: its own hash says.
-        if ((word & SNOW_FLAKE_CHECK) != 0u && fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168) >= 0.08)
-            continue;
-        float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
-                        + 12.0 * fk) - 0.5;
-        float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844
-                        + 12.0 * fk) - 0.5;
+        uint cellHash = snowCellHash(column, row, layer);
+        float x = snowFlakeX(cellHash);
+        float y = snowFlakeY(cellHash);
         float randomMagnitude1 = wobble1 / cellSize;
         float randomMagnitude2 = wobble2 / cellSize;
         float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1 + vec2(y, x) * randomMagnitude2, uv);

@@ -1,36 +1,16 @@
-// The cells and hashes below repeat the shader's single-precision steps one
-// by one (the build does not fuse multiplies and adds), so that a cell's
-// hash argument is the very float the shader takes the sine of: with
-// arguments in the thousands, one unit in the last place more would give
-// another hash.  The sines themselves are taken in double precision and
-// differ from the GPU's by a few units of 1e-8; HASH_MARGIN covers what
-// that becomes once multiplied by the hashes' large factors.
+// The cells below repeat the shader's single-precision steps one by one (the
+// build does not fuse multiplies and adds), so that a pixel's cell is the
+// very cell the shader finds; the flakes in them come from the shader's own
+// integer hash (SnowHash.h), exactly.
 #include "SnowFlakeTiles.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "MovingTiles.h"
+#include "SnowHash.h"
 
 namespace {
-
-constexpr float FLAKE_SHARE = 0.08f; // of the cells, as the shader tests its hash
-// How far a hash here may be from the shader's (about 0.003 seen).
-constexpr double HASH_MARGIN = 0.01;
-// The same for a flake's offsets x and y in its cell.
-constexpr double OFFSET_MARGIN = 0.02;
-
-double fractOf(double v) { return v - std::floor(v); }
-
-// The shader's fract(sin(arg) * factor + add).
-double hash(float arg, float factor, float add)
-{
-    return fractOf(std::sin(double(arg)) * double(factor) + double(add));
-}
-
-// Within `margin` of a whole number: the shader's fract() may lie on the
-// other side of it.
-bool nearWrap(double f, double margin) { return f < margin || f > 1.0 - margin; }
 
 // A range of the shader's uv (the pixel centre over the picture's width plus
 // the layer's shift), on one axis.
@@ -40,15 +20,14 @@ struct Span {
 
 struct Layer {
     float cellSize;
-    float fk; // the layer's set
     glm::vec2 shift;
 };
 
 class FlakeLister {
 public:
     FlakeLister(float time, glm::uvec2 size)
-        : width(float(size.x)), pictureSize(size), tiles(tileCount(size)), wobble1(std::sin(2.5 * time) * 0.7),
-          wobble2(std::cos(2.5 * time) * 0.7)
+        : width(float(size.x)), pictureSize(size), tiles(tileCount(size)),
+          wobble1(std::sin(double(2.5f * time)) * 0.7), wobble2(std::cos(double(2.5f * time)) * 0.7)
     {
     }
 
@@ -72,33 +51,24 @@ private:
     void listCell(uint32_t index, const Layer& layer, int32_t column, int32_t row,
                   std::vector<std::pair<uint32_t, uint64_t>>& found) const
     {
-        const float cs = layer.cellSize, fk = layer.fk;
-        const glm::vec2 step(float(column) / cs, float(row) / cs);
-        const double omi = hash(step.x * 32.4691f + step.y * 94.615f, 31572.168f, 0.0f);
-        if (!(omi < FLAKE_SHARE + HASH_MARGIN || omi > 1.0 - HASH_MARGIN))
+        const uint32_t cellHash = snowCellHash(column, row, index);
+        if (!snowCellHasFlake(cellHash))
             return;
-        const bool check = !(omi >= HASH_MARGIN && omi < FLAKE_SHARE - HASH_MARGIN);
+        const double cs = layer.cellSize;
+        const glm::vec2 step(float(column) / layer.cellSize, float(row) / layer.cellSize);
+        const double ox = snowFlakeX(cellHash), oy = snowFlakeY(cellHash);
+        const double m1 = wobble1 / cs, m2 = wobble2 / cs;
+        const double cx = step.x + ox * std::sin(oy) * m1 + oy * m2;
+        const double cy = step.y + oy * m1 + ox * m2;
+        // The flake shows where 5 * distance * (15 + 6.3 x) * cellSize / 1.4 < 1.9.
+        // The GPU's sines of the wobble's angle and of y, each off by up to
+        // the tolerance, move it by less than tolerance / cellSize.
+        const double reach = 1.9 * 1.4 / (5.0 * (15.0 + 6.3 * ox) * cs) + SNOW_SINE_TOLERANCE / cs;
+        // Only the flake's own cell's pixels look at it.
+        const Span x{std::max((column - 0.5) / cs, cx - reach), std::min((column + 0.5) / cs, cx + reach)};
+        const Span y{std::max((row - 0.5) / cs, cy - reach), std::min((row + 0.5) / cs, cy + reach)};
 
-        // The cell's own pixels, then where its flake can be in it.
-        Span x{(column - 0.5) / cs, (column + 0.5) / cs}, y{(row - 0.5) / cs, (row + 0.5) / cs};
-        const float ax = step.x * (12.9898f + 12.0f * fk) + step.y * (78.233f + 315.156f * fk);
-        const float ay = step.x * (62.2364f + 23.0f * fk) + step.y * (94.674f + 95.0f * fk);
-        const double fx = hash(ax, 43758.547f, 12.0f * fk), fy = hash(ay, 62159.844f, 12.0f * fk);
-        if (!nearWrap(fx, OFFSET_MARGIN) && !nearWrap(fy, OFFSET_MARGIN)) {
-            const double ox = fx - 0.5, oy = fy - 0.5;
-            const double m1 = wobble1 / cs, m2 = wobble2 / cs;
-            const double cx = step.x + ox * std::sin(oy) * m1 + oy * m2;
-            const double cy = step.y + oy * m1 + ox * m2;
-            // The flake shows where 5 * distance * (15 + 6.3 x) * cellSize / 1.4 < 1.9;
-            // a change of x or y by the margin moves it by less than 2.8 margins / cellSize.
-            const double reach = 1.9 * 1.4 / (5.0 * (15.0 + 6.3 * std::max(ox - OFFSET_MARGIN, -0.5)) * cs) +
-                                 2.8 * OFFSET_MARGIN / cs;
-            x = {std::max(x.lo, cx - reach), std::min(x.hi, cx + reach)};
-            y = {std::max(y.lo, cy - reach), std::min(y.hi, cy + reach)};
-        }
-
-        const uint32_t firstWord = index | (check ? SNOW_FLAKE_CHECK : 0u) |
-                                   uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16;
+        const uint32_t firstWord = index | uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16;
         const uint64_t entry = uint64_t(firstWord) | uint64_t(uint32_t(row)) << 32;
         glm::uvec2 lo, hi;
         if (!tileRange(x, layer.shift.x, tiles.x, lo.x, hi.x) || !tileRange(y, layer.shift.y, tiles.y, lo.y, hi.y))
@@ -143,8 +113,8 @@ void snowFlakeTiles(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::u
     const FlakeLister lister(time, pictureSize);
     std::vector<std::pair<uint32_t, uint64_t>> found; // (tile, entry), layers in order
     for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
-        const uint32_t set = layer / SNOW_LAYERS_PER_SET, i = layer % SNOW_LAYERS_PER_SET + 1;
-        lister.listLayer(layer, {2.0f + float(i) * 3.0f, float(set), shifts[layer]}, found);
+        const uint32_t i = layer % SNOW_LAYERS_PER_SET + 1;
+        lister.listLayer(layer, {2.0f + float(i) * 3.0f, shifts[layer]}, found);
     }
 
     // Grouped by tile, keeping the layers' order within each.

@@ -7,12 +7,10 @@
 //
 // The list is worked out per frame from the layers' shifts with the same
 // single-precision cell arithmetic as the shader, so it names the very cells
-// the shader's pixels fall in; a flake is listed for every tile it can reach,
-// with a margin for the shader's own rounding.  Whether a cell holds a flake
-// comes from a sine hash that the GPU rounds a little differently: a cell
-// too close to the threshold to call is listed as "check", and the shader
-// decides it with its own hash, so the picture stays what every layer's
-// flakes would give.
+// the shader's pixels fall in, and with the shader's own integer hash
+// (scene/SnowHash.h), so it finds the very flakes the shader draws.  A
+// flake is listed for every tile it can reach, with a margin for the
+// shader's rounding and for a GPU's sines (SNOW_SINE_TOLERANCE).
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +19,16 @@
 #include "SnowLayers.h"
 
 // What the list's flake entries hold (two words each):
-// - word 0: the layer (k * 11 + i - 1) in bits 0 to 6, SNOW_FLAKE_CHECK when
-//   the shader must check the cell's hash itself, the cell's column + 32768
-//   in bits 16 to 31;
+// - word 0: the layer (k * 11 + i - 1) in bits 0 to 6, the cell's column +
+//   32768 in bits 16 to 31;
 // - word 1: the cell's row, a 32-bit signed integer.
 constexpr uint32_t SNOW_FLAKE_LAYER_MASK = 0x7Fu;
-constexpr uint32_t SNOW_FLAKE_CHECK = 0x80u;
 constexpr int32_t SNOW_FLAKE_COLUMN_BIAS = 32768;
+
+// How far a GPU's sin() and cos() may be from the true value and still have
+// every flake drawn whole: GLSL leaves their precision open, and the wobble's
+// angle grows to thousands of radians within the hour.
+constexpr double SNOW_SINE_TOLERANCE = 1.0 / 256.0;
 
 // Fills `words` with the list the shader reads, for a picture of
 // `pictureSize` pixels (16 x 16 tiles, row by row from the bottom, as

@@ -1,7 +1,8 @@
 // The night sky: the falling snow drawn from the flakes listed per tile must
 // equal every layer's flakes looked up at every pixel, to the bit (on the
-// GPU, tests/render/shaders/sky_probe.comp); and a lower render scale must
-// show the full-size star field, averaged, rather than stars of its own.
+// GPU, tests/render/shaders/sky_probe.comp), and the shader's snow hash must
+// be the CPU's, to the bit; a lower render scale must show the full-size
+// star field, averaged, rather than stars of its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "Scene.h"
 #include "ShaderProbe.h"
 #include "SnowFlakeBuffer.h"
+#include "SnowHash.h"
 #include "SnowLayers.h"
 #include "StarField.h"
 #include "spirv_sky_probe_comp.h"
@@ -26,7 +28,17 @@ constexpr GLint PROBE_SNOW_LAYER_SHIFT = 16;
 constexpr GLint PROBE_MODE = 2;
 constexpr GLint PROBE_WINDOW_SIZE = 9; // backgrounds.glsl's in_windowSize
 constexpr GLuint PROBE_RESULTS_BINDING = 4;
-enum ProbeMode { SNOW = 0, STARS = 1, WINDOW_STARS = 2 };
+constexpr GLuint PROBE_SNOW_CELLS_BINDING = 5;
+constexpr GLuint PROBE_SNOW_CELL_HASHES_BINDING = 6;
+enum ProbeMode { SNOW = 0, STARS = 1, WINDOW_STARS = 2, SNOW_HASH = 3 };
+
+// A snow cell as the probe takes it, and what it gives back for it.
+struct Cell {
+    int32_t column, row, layer, unused;
+};
+struct CellHash {
+    uint32_t hash, x, y, hasFlake; // x and y as float bits
+};
 
 GLuint skyProgram()
 {
@@ -69,6 +81,30 @@ protected:
     std::vector<probe::Vec4> windowStars(glm::uvec2 window, float seconds)
     {
         return run(WINDOW_STARS, window, window, seconds, 1);
+    }
+
+    // The shader's hash of each of `cells`.
+    std::vector<CellHash> hashes(const std::vector<Cell>& cells)
+    {
+        GLuint input = probe::storageBuffer(cells.data(), cells.size() * sizeof(Cell));
+        GLuint output = probe::storageBuffer(nullptr, cells.size() * sizeof(CellHash));
+        glUseProgram(skyProgram());
+        glUniform1i(PROBE_MODE, SNOW_HASH);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, PROBE_SNOW_CELLS_BINDING, input);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, PROBE_SNOW_CELL_HASHES_BINDING, output);
+        glDispatchCompute(static_cast<GLuint>((cells.size() + 63) / 64), 1, 1);
+        auto memoryBarrier =
+            reinterpret_cast<probe::GlMemoryBarrierFn>(al_get_opengl_proc_address("glMemoryBarrier"));
+        memoryBarrier(probe::BUFFER_UPDATE_BARRIER_BIT);
+        std::vector<CellHash> results(cells.size());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, output);
+        glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(results.size() * sizeof(CellHash)),
+                           results.data());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        glDeleteBuffers(1, &input);
+        glDeleteBuffers(1, &output);
+        glUseProgram(0);
+        return results;
     }
 
     std::vector<probe::Vec4> run(ProbeMode mode, glm::uvec2 size, glm::uvec2 window, float seconds,
@@ -138,6 +174,41 @@ TEST_F(Sky, ListedFlakesGiveEveryLayersSnowExactly)
             EXPECT_GT(snowy, results.size() / 2 / 400) << c.size.x << " x " << c.size.y << " at " << c.seconds;
         }
     }
+}
+
+// The renderer lists flakes by its own hash of each cell and the shader
+// draws them by its hash; a GPU whose hash differs in the last bit draws a
+// flake elsewhere than it was listed for (cut off square at tile edges), or
+// in a cell the list left out.  So the two must agree exactly: cells near
+// the origin and far out (rows hours into the snow's fall, both signs,
+// the list's extreme columns), in every layer.
+TEST_F(Sky, ShaderHashesEverySnowCellAsTheCpu)
+{
+    const int32_t columns[] = {-32768, -32767, -1000, -3, -2, -1, 0, 1, 2, 3, 1000, 32766, 32767};
+    const int32_t rows[] = {-2147483647 - 1, -250000, -1, 0, 1, 2, 17, 4096, 150001, 2147483647};
+    std::vector<Cell> cells;
+    for (int32_t layer = 0; layer < int32_t(SNOW_LAYER_COUNT); ++layer)
+        for (const int32_t column : columns)
+            for (const int32_t row : rows)
+                cells.push_back({column, row, layer, 0});
+    const std::vector<CellHash> got = hashes(cells);
+    size_t flakes = 0, different = 0;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const Cell& cell = cells[c];
+        const uint32_t hash = snowCellHash(cell.column, cell.row, uint32_t(cell.layer));
+        const float x = snowFlakeX(hash), y = snowFlakeY(hash);
+        CellHash expected{hash, 0u, 0u, snowCellHasFlake(hash) ? 1u : 0u};
+        std::memcpy(&expected.x, &x, sizeof x);
+        std::memcpy(&expected.y, &y, sizeof y);
+        flakes += expected.hasFlake;
+        if (std::memcmp(&expected, &got[c], sizeof expected) != 0 && different++ < 5)
+            ADD_FAILURE() << "cell (" << cell.column << ", " << cell.row << ") of layer " << cell.layer
+                          << ": the shader's hash " << got[c].hash << " flake " << got[c].hasFlake << ", the CPU's "
+                          << expected.hash << " flake " << expected.hasFlake;
+    }
+    EXPECT_EQ(different, 0u) << "of " << cells.size() << " cells";
+    // The table does meet flakes.
+    EXPECT_GT(flakes, cells.size() / 20);
 }
 
 // The `full` picture's (a window of `window` pixels) average over the window

@@ -6,7 +6,8 @@
 // the snow is defined.  Mode 1: the stars and the gradient as the scene
 // shader draws them in a picture of in_resolution pixels (from the star
 // field bound).  Mode 2: the window's stars and gradient as they are
-// defined, worked out at every window pixel.
+// defined, worked out at every window pixel.  Mode 3: the snow's hash of
+// each cell in SnowCells, one per invocation.
 layout(local_size_x = 64) in;
 
 layout(location = 0) uniform vec2 in_resolution;
@@ -19,6 +20,10 @@ layout(binding = 0) uniform sampler2D in_noiseTex;
 // Mode 0, two per pixel: the snow from the listed flakes, then from every
 // layer's.  Modes 1 and 2, one: the stars.
 layout(std430, binding = 4) writeonly buffer Results { vec4 results[]; };
+// Mode 3: cells as (column, row, layer, 0), and per cell the hash, the
+// flake's x and y as bits, and 1 where the cell holds a flake.
+layout(std430, binding = 5) readonly buffer SnowCells { ivec4 snowCells[]; };
+layout(std430, binding = 6) writeonly buffer SnowCellHashes { uvec4 snowCellHashes[]; };
 
 // Every layer of every group, at every pixel.
 float EveryLayerSnow(float time, vec2 fragCoord, vec2 resolution)
@@ -26,21 +31,19 @@ float EveryLayerSnow(float time, vec2 fragCoord, vec2 resolution)
     vec2 screenUv = fragCoord / resolution.x;
     float snow = 0.0;
     for (int k = 0; k < 6; ++k) {
-        float fk = float(k);
         for (int i = 1; i < 12; ++i) {
             float cellSize = 2.0 + float(i) * 3.0;
             vec2 uv = screenUv + in_snowLayerShift[k * 11 + i - 1];
-            vec2 uvStep = ceil(uv * cellSize - 0.5) / cellSize;
-            float x = fract(sin(dot(uvStep, vec2(12.9898 + 12.0 * fk, 78.233 + 315.156 * fk))) * 43758.547
-                            + 12.0 * fk) - 0.5;
-            float y = fract(sin(dot(uvStep, vec2(62.2364 + 23.0 * fk, 94.674 + 95.0 * fk))) * 62159.844
-                            + 12.0 * fk) - 0.5;
+            vec2 cell = ceil(uv * cellSize - 0.5);
+            vec2 uvStep = cell / cellSize;
+            uint cellHash = snowCellHash(int(cell.x), int(cell.y), uint(k * 11 + i - 1));
+            float x = snowFlakeX(cellHash);
+            float y = snowFlakeY(cellHash);
             float randomMagnitude1 = sin(2.5 * time) * 0.7 / cellSize;
             float randomMagnitude2 = cos(2.5 * time) * 0.7 / cellSize;
             float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1 + vec2(y, x) * randomMagnitude2,
                                      uv);
-            float omiVal = fract(sin(dot(uvStep, vec2(32.4691, 94.615))) * 31572.168);
-            if (omiVal < 0.08)
+            if (snowCellHasFlake(cellHash))
                 snow += (x + 1.0) * 0.4 * clamp(1.9 - d * (15.0 + 6.3 * x) * cellSize / 1.4, 0.0, 1.0);
         }
     }
@@ -50,6 +53,15 @@ float EveryLayerSnow(float time, vec2 fragCoord, vec2 resolution)
 void main()
 {
     uint index = gl_GlobalInvocationID.x;
+    if (in_mode == 3) {
+        if (index >= uint(snowCells.length()))
+            return;
+        ivec4 cell = snowCells[index];
+        uint cellHash = snowCellHash(cell.x, cell.y, uint(cell.z));
+        snowCellHashes[index] = uvec4(cellHash, floatBitsToUint(snowFlakeX(cellHash)),
+                                      floatBitsToUint(snowFlakeY(cellHash)), snowCellHasFlake(cellHash) ? 1u : 0u);
+        return;
+    }
     uint width = uint(in_resolution.x);
     if (index >= width * uint(in_resolution.y))
         return;

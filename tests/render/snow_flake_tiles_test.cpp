@@ -1,0 +1,216 @@
+// The falling snow's per-tile flake list, on the CPU: every pixel where a
+// GPU can draw a flake must find that flake in its tile's list, however the
+// GPU rounds within what GLSL allows (its own sines, fused multiply-adds, a
+// division a few units in the last place off); and the cells' hash must
+// give the snow its look (8 % of the cells, numbers spread over the cell,
+// layers of their own).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "MovingTiles.h"
+#include "SnowFlakeTiles.h"
+#include "SnowHash.h"
+#include "SnowLayers.h"
+
+namespace {
+
+using Entry = std::pair<uint32_t, uint64_t>; // (tile, the entry's two words)
+
+uint64_t entryOf(uint32_t layer, int32_t column, int32_t row)
+{
+    return uint64_t(layer | uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16) | uint64_t(uint32_t(row)) << 32;
+}
+
+// The list as (tile, entry) pairs.
+std::set<Entry> listed(const std::vector<uint32_t>& words, uint32_t tiles)
+{
+    std::set<Entry> entries;
+    for (uint32_t t = 0; t < tiles; ++t)
+        for (uint32_t w = words[t]; w < words[t + 1]; w += 2)
+            entries.insert({t, uint64_t(words[w]) | uint64_t(words[w + 1]) << 32});
+    return entries;
+}
+
+// The cells a GPU may put a pixel in, on one axis: the shader's
+// ceil(uv * cellSize - 0.5) with uv = coord / width + shift, and the same
+// with the division off by two units in the last place either way and the
+// multiply-add fused.  Only near a cell's edge can they differ.
+struct Cells {
+    int32_t cell[6];
+    int count = 0;
+    const int32_t* begin() const { return cell; }
+    const int32_t* end() const { return cell + count; }
+};
+Cells cellsOf(float coord, float width, float shift, float cellSize)
+{
+    const float screenUv = coord / width;
+    Cells cells;
+    const double edge = double(screenUv + shift) * cellSize - 0.5;
+    if (std::abs(edge - std::round(edge)) > 1e-3) {
+        cells.cell[cells.count++] = int32_t(std::ceil((screenUv + shift) * cellSize - 0.5f));
+        return cells;
+    }
+    for (const float s : {std::nextafter(std::nextafter(screenUv, 0.0f), 0.0f), screenUv,
+                          std::nextafter(std::nextafter(screenUv, 2.0f), 2.0f)}) {
+        const float uv = s + shift;
+        for (const float t : {uv * cellSize - 0.5f, std::fma(uv, cellSize, -0.5f)}) {
+            const int32_t cell = int32_t(std::ceil(t));
+            if (std::find(cells.begin(), cells.end(), cell) == cells.end())
+                cells.cell[cells.count++] = cell;
+        }
+    }
+    return cells;
+}
+
+// Whether the flake of a cell shows at `uv`, drawn as the shader draws it,
+// with `sines` for its sines (the wobble's two at the frame's time, sin(y)).
+bool flakeShows(glm::vec2 uv, glm::ivec2 cell, float cellSize, uint32_t cellHash, glm::vec3 sines)
+{
+    const float x = snowFlakeX(cellHash), y = snowFlakeY(cellHash);
+    const float wobble1 = sines.x * 0.7f, wobble2 = sines.y * 0.7f, sinY = sines.z;
+    const glm::vec2 uvStep = glm::vec2(cell) / cellSize;
+    const float m1 = wobble1 / cellSize, m2 = wobble2 / cellSize;
+    const glm::vec2 centre = uvStep + glm::vec2(x * sinY, y) * m1 + glm::vec2(y, x) * m2;
+    const glm::vec2 apart = centre - uv;
+    const float d = 5.0f * std::sqrt(apart.x * apart.x + apart.y * apart.y);
+    return 1.9f - d * (15.0f + 6.3f * x) * cellSize / 1.4f > 0.0f;
+}
+
+struct Frame {
+    glm::uvec2 size;
+    float seconds;
+};
+
+// Picture sizes with tiles cut short at the edges and one smaller than a
+// tile; times from the first frame to two hours in, where the wobble's
+// angle is in the tens of thousands of radians and the cells' rows in the
+// hundreds of thousands.
+const Frame FRAMES[] = {
+    {{512, 384}, 1.0f / 60.0f},
+    {{333, 250}, 1000.5f},
+    {{400, 300}, 7321.25f},
+    {{12, 9}, 55.0f},
+};
+
+TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndEveryListedCellHoldsOne)
+{
+    const float e = float(SNOW_SINE_TOLERANCE);
+    std::vector<glm::vec3> sineErrors{glm::vec3(0.0f)};
+    for (const float a : {-e, e})
+        for (const float b : {-e, e})
+            for (const float c : {-e, e})
+                sineErrors.emplace_back(a, b, c);
+
+    for (const Frame& frame : FRAMES) {
+        SCOPED_TRACE(testing::Message() << frame.size.x << " x " << frame.size.y << " at " << frame.seconds << " s");
+        glm::vec2 shifts[SNOW_LAYER_COUNT];
+        snowLayerShifts(frame.seconds, shifts);
+        std::vector<uint32_t> words;
+        snowFlakeTiles(frame.seconds, shifts, frame.size, words);
+        const glm::uvec2 tiles = tileCount(frame.size);
+        const std::set<Entry> entries = listed(words, tiles.x * tiles.y);
+
+        // Listed flakes are drawn without a second look: their cells must
+        // hold one.
+        size_t empty = 0;
+        for (const Entry& entry : entries) {
+            const uint32_t first = uint32_t(entry.second), row = uint32_t(entry.second >> 32);
+            const int32_t column = int32_t(first >> 16) - SNOW_FLAKE_COLUMN_BIAS;
+            empty += !snowCellHasFlake(snowCellHash(column, int32_t(row), first & SNOW_FLAKE_LAYER_MASK));
+        }
+        EXPECT_EQ(empty, 0u) << "listed cells without a flake";
+
+        const float width = float(frame.size.x), angle = 2.5f * frame.seconds;
+        const glm::vec2 wobbleSines(std::sin(double(angle)), std::cos(double(angle)));
+        size_t shown = 0, missing = 0;
+        for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
+            const float cellSize = 2.0f + float(layer % SNOW_LAYERS_PER_SET + 1) * 3.0f;
+            for (uint32_t py = 0; py < frame.size.y; ++py) {
+                const float fy = float(py) + 0.5f;
+                const Cells rows = cellsOf(fy, width, shifts[layer].y, cellSize);
+                const uint32_t tileRow = py / SCREEN_TILE_SIZE;
+                for (uint32_t px = 0; px < frame.size.x; ++px) {
+                    const float fx = float(px) + 0.5f;
+                    const glm::vec2 uv = glm::vec2(fx / width, fy / width) + shifts[layer];
+                    const uint32_t tile = tileRow * tiles.x + px / SCREEN_TILE_SIZE;
+                    for (const int32_t column : cellsOf(fx, width, shifts[layer].x, cellSize))
+                        for (const int32_t row : rows) {
+                            const uint32_t cellHash = snowCellHash(column, row, layer);
+                            if (!snowCellHasFlake(cellHash))
+                                continue;
+                            const glm::vec3 sines(wobbleSines, std::sin(snowFlakeY(cellHash)));
+                            bool shows = false;
+                            for (const glm::vec3& sineError : sineErrors)
+                                shows = shows || flakeShows(uv, {column, row}, cellSize, cellHash, sines + sineError);
+                            if (!shows)
+                                continue;
+                            ++shown;
+                            if (entries.count({tile, entryOf(layer, column, row)}) == 0 && missing++ < 3)
+                                ADD_FAILURE() << "pixel (" << px << ", " << py << ") shows layer " << layer
+                                              << "'s flake of cell (" << column << ", " << row
+                                              << "), not listed for its tile " << tile;
+                        }
+                }
+            }
+        }
+        EXPECT_EQ(missing, 0u) << "of " << shown << " pixels showing a flake";
+        if (frame.size.x * frame.size.y > 10000) {
+            EXPECT_GT(shown, size_t(frame.size.x) * frame.size.y / 100) << "flakes do fall in the picture";
+        }
+    }
+}
+
+// The snow's look rests on the hash: 8 % of every layer's cells hold a
+// flake, each flake's two numbers spread evenly over [-0.5, 0.5) and apart
+// from each other, and no layer's flakes sit where the next layer's do.
+TEST(SnowHash, FlakesFillTheirShareOfCellsWithNumbersSpreadEvenly)
+{
+    constexpr int32_t SIDE = 128; // cells a side of each layer's block, far out and around the origin
+    const int32_t origins[] = {-SIDE / 2, 150000};
+    size_t flakes = 0, flakesBelowTop = 0, inBothLayers = 0;
+    size_t quartersX[4] = {}, quartersY[4] = {}, outside = 0;
+    double sumXY = 0.0;
+    for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
+        size_t layerFlakes = 0;
+        for (const int32_t origin : origins)
+            for (int32_t row = origin; row < origin + SIDE; ++row)
+                for (int32_t column = -SIDE / 2; column < SIDE / 2; ++column) {
+                    const uint32_t cellHash = snowCellHash(column, row, layer);
+                    if (!snowCellHasFlake(cellHash))
+                        continue;
+                    ++layerFlakes;
+                    if (layer + 1 < SNOW_LAYER_COUNT) {
+                        ++flakesBelowTop;
+                        inBothLayers += snowCellHasFlake(snowCellHash(column, row, layer + 1));
+                    }
+                    const float x = snowFlakeX(cellHash), y = snowFlakeY(cellHash);
+                    if (!(x >= -0.5f && x < 0.5f && y >= -0.5f && y < 0.5f)) {
+                        ++outside;
+                        continue;
+                    }
+                    ++quartersX[int((x + 0.5f) * 4.0f)];
+                    ++quartersY[int((y + 0.5f) * 4.0f)];
+                    sumXY += double(x) * y;
+                }
+        const size_t layerCells = 2 * SIDE * SIDE;
+        EXPECT_NEAR(double(layerFlakes) / layerCells, 0.08, 0.006) << "layer " << layer;
+        flakes += layerFlakes;
+    }
+    EXPECT_EQ(outside, 0u);
+    for (int q = 0; q < 4; ++q) {
+        EXPECT_NEAR(double(quartersX[q]) / flakes, 0.25, 0.005) << "x's quarter " << q;
+        EXPECT_NEAR(double(quartersY[q]) / flakes, 0.25, 0.005) << "y's quarter " << q;
+    }
+    // x and y uniform and apart: the mean of x y is 0, with a spread of 1/12.
+    EXPECT_NEAR(sumXY / flakes, 0.0, 0.002);
+    // A cell holds flakes in two neighbouring layers 0.08 of the times it holds one.
+    EXPECT_NEAR(double(inBothLayers) / flakesBelowTop, 0.08, 0.006);
+}
+
+} // namespace
