@@ -58,25 +58,33 @@ vec3 WindowStarLight()
 // scene target holds colours up to 1, and so does the result.
 vec3 SceneColour(vec2 texCoord)
 {
-    vec4 scene = texture(in_textures[0], texCoord);
     if (!in_fullSizeStatic)
-        return scene.rgb;
-    // Gathered texels, in the order (0,1) (1,1) (1,0) (0,0), and their
-    // bilinear weights.
-    vec4 marks = textureGather(in_textures[0], texCoord, 3);
-    vec2 f = fract(texCoord * vec2(textureSize(in_textures[0], 0)) - 0.5);
+        return texture(in_textures[0], texCoord).rgb;
+    // The four texels around, in the order (0,1) (1,1) (1,0) (0,0), and
+    // their bilinear weights; fetched whole, which this driver does faster
+    // than a gather per channel.
+    ivec2 size = textureSize(in_textures[0], 0);
+    vec2 at = texCoord * vec2(size) - 0.5;
+    ivec2 lo = ivec2(floor(at));
+    vec2 f = at - vec2(lo);
+    ivec2 hi = min(lo + 1, size - 1);
+    lo = max(lo, ivec2(0));
+    vec4 t0 = texelFetch(in_textures[0], ivec2(lo.x, hi.y), 0);
+    vec4 t1 = texelFetch(in_textures[0], hi, 0);
+    vec4 t2 = texelFetch(in_textures[0], ivec2(hi.x, lo.y), 0);
+    vec4 t3 = texelFetch(in_textures[0], lo, 0);
+    vec4 marks = vec4(t0.a, t1.a, t2.a, t3.a);
+    mat4x3 texels = mat4x3(t0.rgb, t1.rgb, t2.rgb, t3.rgb);
     vec4 weights = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
+    vec3 scene = texels * weights;
     vec4 isSky = vec4(lessThan(marks, vec4(0.125)));
     vec3 stars = WindowStarLight();
     vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
     vec4 isStatic = step(0.5, marks);
     if (kept.a == 0.0 || isStatic == vec4(0.0)) // not filled yet, or no static texel
-        return clamp(scene.rgb + stars * dot(weights, isSky), 0.0, 1.0);
+        return clamp(scene + stars * dot(weights, isSky), 0.0, 1.0);
     if (kept.a > 0.0 && isStatic == vec4(1.0))
         return clamp(kept.rgb * dot(weights, marks * 2.0 - 1.0), 0.0, 1.0);
-    mat4x3 texels = transpose(mat3x4(textureGather(in_textures[0], texCoord, 0),
-                                     textureGather(in_textures[0], texCoord, 1),
-                                     textureGather(in_textures[0], texCoord, 2)));
     vec3 colour = vec3(0.0);
     float total = 0.0;
     for (int k = 0; k < 4; ++k) {
@@ -90,7 +98,7 @@ vec3 SceneColour(vec2 texCoord)
         colour += weights[k] * texel;
         total += weights[k];
     }
-    return clamp(total > 0.0 ? colour / total : scene.rgb, 0.0, 1.0);
+    return clamp(total > 0.0 ? colour / total : scene, 0.0, 1.0);
 }
 
 vec3 Tonemap_ACES(vec3 x)
