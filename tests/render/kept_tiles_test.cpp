@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "KeptTiles.h"
@@ -57,29 +58,62 @@ TEST(KeptTilesFill, NewImagesFillAShareOfTilesEachFrameAndTheRestStandIn)
 
 // Tiles are drawn by the program their list position says: a tile waiting
 // for its kept images must never land in the kept or full lists, nor a
-// filled one in the stand-in list, whatever moves.
+// filled one in the stand-in list, whatever moves.  Each frame fills one
+// tile of every 2 x 2 block, so that the costly ground and the cheap sky
+// share every filling frame alike.
 TEST(KeptTilesFill, ListsHoldEachTileOnceInItsPlace)
 {
     KeptTiles tiles;
     tiles.reset(PICTURE, 1u, 3);
     std::vector<uint8_t> moving(TILES, 0);
-    moving[1] = moving[9] = 1;
+    moving[1] = moving[8] = MOVING_SHAPE;
     std::vector<uint32_t> origins;
     const TilePlan first = tiles.plan(moving, origins);
     ASSERT_EQ(first.filled, 4u);
-    // The first four tiles (row 0) are drawn in full, the rest stand in.
-    const std::vector<uint32_t> expected = {0u, 16u, 32u, 48u,                                   // full
-                                            16u << 16, 16u | 16u << 16, 32u | 16u << 16, 48u | 16u << 16,
-                                            32u << 16, 16u | 32u << 16, 32u | 32u << 16, 48u | 32u << 16};
+    // Tiles 0, 2, 8 and 10 are drawn in full, the rest stand in.
+    const std::vector<uint32_t> expected = {0u, 32u, 32u << 16, 32u | 32u << 16,                  // full
+                                            16u, 48u, 16u << 16, 16u | 16u << 16, 32u | 16u << 16, // stand-in
+                                            48u | 16u << 16, 16u | 32u << 16, 48u | 32u << 16};
     EXPECT_EQ(origins, expected);
-    // Row 0 has every colour kept, except tile 1 which something moving
+    EXPECT_EQ(first.full, 4u);
+    EXPECT_EQ(first.standIn, 8u);
+    // They have every colour kept, except tile 8 which something moving
     // crosses (not checked, drawn in full).
     tiles.check(std::vector<float>(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f));
     const TilePlan second = tiles.plan(moving, origins);
     EXPECT_EQ(second.kept, 3u);
-    EXPECT_EQ(second.full, 5u); // tile 1, and row 1 filling now
+    EXPECT_EQ(second.full, 5u); // tile 8, and tiles 1, 3, 9 and 11 filling now
     EXPECT_EQ(second.standIn, 4u);
-    EXPECT_EQ(origins[second.kept], 16u) << "tile 1 follows the kept ones";
+    EXPECT_EQ(origins[second.kept], 16u) << "tile 1 fills now";
+    EXPECT_EQ(origins[second.kept + 2], 32u << 16) << "tile 8 is drawn in full";
+}
+
+// Every filling frame takes one tile of each 2 x 2 block, on pictures with
+// odd numbers of tiles too.
+TEST(KeptTilesFill, EachFillingFrameTakesTilesFromAllOverThePicture)
+{
+    for (const glm::uvec2 picture : {glm::uvec2(64u, 64u), glm::uvec2(80u, 48u), glm::uvec2(160u, 96u)}) {
+        SCOPED_TRACE(picture.x);
+        const glm::uvec2 count = tileCount(picture);
+        KeptTiles tiles;
+        tiles.reset(picture, 1u, 4);
+        const std::vector<uint8_t> nothingMoving(size_t(count.x) * count.y, 0);
+        std::vector<uint32_t> origins;
+        std::vector<int> frameOf(nothingMoving.size(), -1);
+        for (int frame = 0; tiles.filling(); ++frame) {
+            ASSERT_LT(frame, 4);
+            const TilePlan plan = tiles.plan(nothingMoving, origins);
+            for (uint32_t i = plan.kept + plan.sky + plan.lit; i < plan.kept + plan.sky + plan.lit + plan.full; ++i)
+                frameOf[(origins[i] >> 16) / 16 * count.x + (origins[i] & 0xFFFFu) / 16] = frame;
+            tiles.check(std::vector<float>(size_t(picture.x) * picture.y * 4, 1.0f));
+        }
+        for (uint32_t y = 0; y + 1 < count.y; y += 2)
+            for (uint32_t x = 0; x + 1 < count.x; x += 2) {
+                const int block[4] = {frameOf[y * count.x + x], frameOf[y * count.x + x + 1],
+                                      frameOf[(y + 1) * count.x + x], frameOf[(y + 1) * count.x + x + 1]};
+                EXPECT_EQ(std::set<int>(block, block + 4).size(), 4u) << "block at tile " << x << ", " << y;
+            }
+    }
 }
 
 // A checked tile's colours say which program draws it: every colour kept,
@@ -128,7 +162,7 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
 TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareOfTilesAFrame)
 {
     KeptTiles tiles;
-    tiles.reset(PICTURE, 1u, 4); // 3 tiles a frame
+    tiles.reset(PICTURE, 1u, 4, FillOrder::ROWS); // 3 tiles a frame, row by row
     std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
     colours[3] = 0.0f; // the lower left pixel has no colour
     std::vector<uint32_t> origins;

@@ -18,7 +18,7 @@ class Scene;
 // How many frames the kept static scene takes to fill again after a resize,
 // a change of scale or of the static scene; the stand-in picture shows
 // meanwhile.
-constexpr uint32_t STATIC_FILL_FRAMES = 4;
+constexpr uint32_t STATIC_FILL_FRAMES = 6;
 
 class Graphics {
 public:

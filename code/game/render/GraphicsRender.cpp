@@ -188,9 +188,13 @@ void Graphics::renderScene()
         bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
-    // The star fields, once per size.
+    // The star fields, once per size.  The window's own, for a lower scale,
+    // waits until the kept images are filled: a frame that draws a window's
+    // worth of stars and fills a share of tiles as well would stall.  Until
+    // then the sky keeps its stars at the render size.
     updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
-    if (hasFullSizeStatic())
+    const bool filled = !refilled && keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling();
+    if (hasFullSizeStatic() && filled)
         updateStarField(windowStarField, skyStarsProgram, noiseTexture, windowSize(), windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
@@ -377,7 +381,7 @@ bool Graphics::fillFullSizeStatic()
     const bool refilled = bindStaticSceneCache(
         fullSizeCache, staticSceneKey(scene.camera, window, scene.entries(), scene.entryCount()));
     if (refilled || !fullSizeTiles.matches(window, staticFillProgram))
-        fullSizeTiles.reset(window, staticFillProgram);
+        fullSizeTiles.reset(window, staticFillProgram, 1u, FillOrder::ROWS);
     // The pace follows the scale, which may change while it fills.
     const glm::uvec2 render = levelSize(0);
     const double share = double(render.x) * render.y / (double(window.x) * window.y);

@@ -6,13 +6,20 @@
 
 #include "MovingTiles.h"
 
-void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames)
+void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames, FillOrder order)
 {
     size = pictureSize;
     tiles = tileCount(pictureSize);
     sceneProgram = program;
     states.assign(size_t(tiles.x) * tiles.y, UNFILLED);
     candidates.clear();
+    // Spread: each quarter of the order takes one tile of every 2 x 2 block.
+    const uint32_t step = order == FillOrder::SPREAD ? 2u : 1u;
+    fillOrder.clear();
+    for (uint32_t part = 0; part < step * step; ++part)
+        for (uint32_t y = part / step; y < tiles.y; y += step)
+            for (uint32_t x = part % step; x < tiles.x; x += step)
+                fillOrder.push_back(y * tiles.x + x);
     nextFill = 0;
     setFillFrames(fillFrames);
 }
@@ -32,30 +39,44 @@ glm::uvec2 KeptTiles::origin(uint32_t tile) const
     return glm::min(corner, size - glm::uvec2(SCREEN_TILE_SIZE));
 }
 
+uint32_t KeptTiles::startFill(std::vector<uint32_t>* origins)
+{
+    for (uint8_t& state : states)
+        if (state == FILLING)
+            state = UNKNOWN;
+    const uint32_t fillEnd = std::min(nextFill + fillShare, static_cast<uint32_t>(fillOrder.size()));
+    const uint32_t count = fillEnd - nextFill;
+    for (; nextFill < fillEnd; ++nextFill) {
+        const uint32_t t = fillOrder[nextFill];
+        states[t] = FILLING;
+        if (origins)
+            origins->push_back(packedOrigin(t));
+    }
+    return count;
+}
+
 TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins)
 {
     origins.clear();
     candidates.clear();
     TilePlan plan;
-    const uint32_t count = static_cast<uint32_t>(states.size());
-    // Tiles filled before this frame have every static hit kept.
-    const uint32_t filledBefore = nextFill;
-    const uint32_t fillEnd = std::min(nextFill + fillShare, count);
-    plan.filled = fillEnd - nextFill;
-    for (; nextFill < fillEnd; ++nextFill)
-        states[nextFill] = UNKNOWN;
+    plan.filled = startFill(nullptr);
 
-    enum Program { KEPT_COLOURS, SKY_AND_KEPT, LIT, FULL };
+    enum Program { KEPT_COLOURS, SKY_AND_KEPT, LIT, FULL, STAND_IN };
+    // Tiles filled before this frame have every static hit kept.
     const auto program = [&](uint32_t t) {
+        if (states[t] == UNFILLED)
+            return STAND_IN;
         if (!moving[t] && states[t] == KEPT)
             return KEPT_COLOURS;
         if (!moving[t] && states[t] == SKY)
             return SKY_AND_KEPT;
-        return t < filledBefore && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
+        return states[t] != FILLING && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
     };
+    const uint32_t count = static_cast<uint32_t>(states.size());
     const auto listTiles = [&](Program which) {
         const size_t first = origins.size();
-        for (uint32_t t = 0; t < nextFill; ++t)
+        for (uint32_t t = 0; t < count; ++t)
             if (program(t) == which)
                 origins.push_back(packedOrigin(t));
         return static_cast<uint32_t>(origins.size() - first);
@@ -64,12 +85,10 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     plan.sky = listTiles(SKY_AND_KEPT);
     plan.lit = listTiles(LIT);
     plan.full = listTiles(FULL);
-    for (uint32_t t = 0; t < nextFill; ++t)
-        if (states[t] == UNKNOWN && !moving[t])
+    plan.standIn = listTiles(STAND_IN);
+    for (uint32_t t = 0; t < count; ++t)
+        if ((states[t] == FILLING || states[t] == UNKNOWN) && !moving[t])
             candidates.push_back(t);
-    for (uint32_t t = nextFill; t < count; ++t)
-        origins.push_back(packedOrigin(t));
-    plan.standIn = count - nextFill;
     return plan;
 }
 
@@ -83,13 +102,10 @@ uint32_t KeptTiles::planFill(std::vector<uint32_t>& origins)
 {
     origins.clear();
     candidates.clear();
-    const uint32_t fillEnd = std::min(nextFill + fillShare, static_cast<uint32_t>(states.size()));
-    for (; nextFill < fillEnd; ++nextFill) {
-        states[nextFill] = UNKNOWN;
-        origins.push_back(packedOrigin(nextFill));
-        candidates.push_back(nextFill);
-    }
-    return static_cast<uint32_t>(origins.size());
+    const uint32_t count = startFill(&origins);
+    for (uint32_t i = nextFill - count; i < nextFill; ++i)
+        candidates.push_back(fillOrder[i]);
+    return count;
 }
 
 glm::uvec2 KeptTiles::checkRows() const

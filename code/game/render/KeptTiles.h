@@ -10,8 +10,11 @@
 //
 // After the images are emptied, marching the whole static scene again in one
 // frame would stall the game for seconds on a slow machine.  So the tiles
-// are filled a share at a time, over `fillFrames` frames, in row order; a
-// tile still waiting takes the stand-in picture (StandInPicture.h) instead.
+// are filled a share at a time, over `fillFrames` frames; a tile still
+// waiting takes the stand-in picture (StandInPicture.h) instead.  The
+// shares are spread over the whole picture (each 2 x 2 block of tiles gives
+// one tile to each quarter of the fill), so that every filling frame costs
+// about the same: the ground costs far more to march than the sky.
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +31,18 @@ struct TilePlan {
     uint32_t filled = 0;
 };
 
+// The order tiles fill in: spread over the picture (see above), or row by
+// row from the bottom, where each frame's check then reads back only a band
+// of rows (for a fill spread over many frames, each taking little).
+enum class FillOrder : uint8_t { SPREAD, ROWS };
+
 class KeptTiles {
 public:
     // Every tile waiting to be filled again, a share in each of the next
     // `fillFrames` frames (at least 1): new kept images, or another scene
     // program.
-    void reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames = 1);
+    void reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFrames = 1,
+               FillOrder order = FillOrder::SPREAD);
     bool matches(glm::uvec2 pictureSize, uint32_t program) const { return size == pictureSize && sceneProgram == program; }
     // Spreads what is left of the fill over about `fillFrames` frames' worth
     // of shares of the whole (at least 1).
@@ -67,7 +76,11 @@ public:
     uint32_t skyCount() const;
 
 private:
-    enum State : uint8_t { UNFILLED, UNKNOWN, KEPT, SKY, NEVER };
+    // FILLING: filled in this frame (UNKNOWN from the next).
+    enum State : uint8_t { UNFILLED, FILLING, UNKNOWN, KEPT, SKY, NEVER };
+    // Marks this frame's share of fillOrder as filling and lists them;
+    // tiles filling since the last frame become unknown.
+    uint32_t startFill(std::vector<uint32_t>* origins);
     glm::uvec2 origin(uint32_t tile) const;
     // As the draw lists hold it: x | y << 16.
     uint32_t packedOrigin(uint32_t tile) const;
@@ -76,7 +89,9 @@ private:
     glm::uvec2 tiles{0u, 0u};
     uint32_t sceneProgram = 0;
     std::vector<uint8_t> states;
-    // Tiles below this index are filled; `fillShare` more each frame.
+    // The tiles in the order they are filled; those before `nextFill` are,
+    // `fillShare` more each frame.
+    std::vector<uint32_t> fillOrder;
     uint32_t nextFill = 0;
     uint32_t fillShare = 1;
     std::vector<uint32_t> candidates;
