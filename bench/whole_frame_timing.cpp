@@ -22,7 +22,8 @@
 // its own threads), wall_ms the clock; both in milliseconds per frame.
 //
 // Options: --frames N (timed steady frames, default 5), --warmup N (frames
-// after a change of scale before timing, default 3), --resize-frames N
+// after a change of scale before timing, default 9: the kept images fill over
+// six frames and are checked in the next), --resize-frames N
 // (default 8), --scene startup|ordinary|busy (may repeat; default all three),
 // --no-steady, --no-resize, --pictures DIR (each steady case's last picture
 // as DIR/<scene>-<scale>.png, to look at).
@@ -54,7 +55,7 @@ namespace {
 
 struct Options {
     int frames = 5;
-    int warmup = 3;
+    int warmup = 9;
     int resizeFrames = 8;
     std::vector<std::string> scenes;
     bool steady = true;
