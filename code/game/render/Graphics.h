@@ -1,13 +1,16 @@
 #pragma once
 // The renderer: draws a Scene (its entries, BVH nodes and camera) into the
 // window.  Everything from init() on needs the window's GL context.
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "BloomLevels.h"
 #include "KeptTiles.h"
+#include "ShaderPrograms.h"
 #include "SnowFlakeBuffer.h"
 #include "StandInPicture.h"
 #include "StarField.h"
@@ -114,8 +117,8 @@ public:
     uint32_t tileBufferTiles = 0;
     KeptTiles keptTiles;
     // The falling snow's flakes each tile can show, listed every frame: for
-    // the scene target, the stand-in picture and the window-size static scene.
-    SnowFlakeBuffer snowFlakes, standInSnowFlakes, fullSizeSnowFlakes;
+    // the scene target and the stand-in picture.
+    SnowFlakeBuffer snowFlakes, standInSnowFlakes;
     // The stars averaged over the window pixels each render pixel covers.
     uint32_t skyStarsProgram = 0;
     StarField starField;
@@ -168,6 +171,10 @@ private:
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
     void setSceneUniforms(uint32_t program);
+    // The uniform locations each scene program kept, asked for once at
+    // start-up: the scene, sky tiles', lit tiles' and window-size fill's.
+    std::array<std::pair<uint32_t, UniformLocations>, 4> sceneUniforms{};
+    UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into the tile list, for a draw.
     void uploadTiles(const std::vector<uint32_t>& origins);
     // Settles the tiles' check against the kept colours of `cache`.

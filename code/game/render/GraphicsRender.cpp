@@ -114,7 +114,6 @@ Graphics::~Graphics()
     deleteBuffer(tileBuffer);
     snowFlakes.destroy();
     standInSnowFlakes.destroy();
-    fullSizeSnowFlakes.destroy();
     destroyStarField(starField);
     deleteProgram(skyStarsProgram);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
@@ -161,6 +160,9 @@ bool Graphics::init()
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
+    uint32_t slot = 0;
+    for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, staticFillProgram})
+        sceneUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);
     checkGLErrors();
@@ -233,7 +235,7 @@ void Graphics::renderScene()
 // `program`.  Only what it kept (its specialization may drop some).
 void Graphics::setSceneUniforms(uint32_t program)
 {
-    const UniformLocations active = activeUniformLocations(program);
+    const UniformLocations active = uniformsOf(program);
     const Camera& camera = scene.camera;
     if (active.takes(SCENE_CAM_POS, GL_FLOAT_VEC3))
         glUniform3fv(SCENE_CAM_POS, 1, &camera.pos.x);
@@ -258,6 +260,16 @@ void Graphics::setSceneUniforms(uint32_t program)
         glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
     }
     checkGLErrors();
+}
+
+// A program linked elsewhere (a test's variant of the scene shader) is
+// asked for its locations each time.
+UniformLocations Graphics::uniformsOf(uint32_t program) const
+{
+    for (const auto& [linked, uniforms] : sceneUniforms)
+        if (linked == program)
+            return uniforms;
+    return activeUniformLocations(program);
 }
 
 // The scene target at the render size, colour and brightness at once, for
@@ -285,7 +297,7 @@ void Graphics::drawStandIn()
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 0);
     // The stand-in picture's sky keeps its stars.
-    const bool starsLater = skyStarsLater() && activeUniformLocations(sceneProgram).takes(SCENE_SKY_STARS_LATER, GL_BOOL);
+    const bool starsLater = skyStarsLater() && uniformsOf(sceneProgram).takes(SCENE_SKY_STARS_LATER, GL_BOOL);
     if (starsLater)
         glUniform1i(SCENE_SKY_STARS_LATER, 0);
     standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, standIn.size);
@@ -397,8 +409,6 @@ bool Graphics::fillFullSizeStatic()
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glUseProgram(staticFillProgram);
     setSceneUniforms(staticFillProgram);
-    // Sky pixels draw the sky here too: the snow's tiles of this size.
-    fullSizeSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, window);
     const glm::vec2 size(window);
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 1);
@@ -408,7 +418,6 @@ bool Graphics::fillFullSizeStatic()
     glDisable(GL_PROGRAM_POINT_SIZE);
     // The output pass reads the colours as a texture.
     imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
-    snowFlakes.bind();
     checkKeptTiles(fullSizeTiles, fullSizeCache, window);
     return true;
 }
