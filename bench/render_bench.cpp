@@ -5,6 +5,8 @@
 // with glFinish, so the time is the driver's work, not just the submission.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "GameplayFixture.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
@@ -58,15 +60,21 @@ void BM_ScenePass(benchmark::State& state)
 }
 
 // The bloom chain and the output pass at render scale range(2) / 8 (the
-// output still fills the whole window).
+// output still fills the whole window), once the kept images behind it are
+// filled: below full size the window-size ones take about six frames' worth
+// of the render size's pixels.
 void BM_PostProcessing(benchmark::State& state)
 {
     Graphics* graphics = rendererAt(state);
     if (!graphics)
         return;
-    graphics->setRenderScale(static_cast<float>(state.range(2)) / 8.0f);
-    graphics->frameCount += 1;
-    graphics->render();
+    const float scale = static_cast<float>(state.range(2)) / 8.0f;
+    graphics->setRenderScale(scale);
+    const int fillFrames = 8 + static_cast<int>(std::ceil(6.0f / (scale * scale)));
+    for (int i = 0; i < fillFrames; ++i) {
+        graphics->frameCount += 1;
+        graphics->render();
+    }
     glFinish();
     for (auto _ : state) {
         graphics->renderPostProcessing();
