@@ -10,6 +10,7 @@
 #include "GameplayFixture.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
+#include "OrdinaryScene.h"
 
 namespace {
 
@@ -29,11 +30,28 @@ Graphics* startupRenderer()
     return graphics;
 }
 
-// The renderer at the case's size, one whole frame already drawn (the
-// driver compiles its shaders on first use).
-Graphics* rendererAt(benchmark::State& state)
+// A moment of play (OrdinaryScene.h) with a renderer of its own; null as
+// above.
+Graphics* playRenderer()
 {
-    Graphics* graphics = startupRenderer();
+    static Scene* scene = nullptr;
+    static Graphics* graphics = [] {
+        if (!gltest::display())
+            return static_cast<Graphics*>(nullptr);
+        scene = new Scene();
+        buildOrdinaryScene(*scene);
+        auto* made = new Graphics(*scene, 1024.0f, 768.0f);
+        return made->init() ? made : static_cast<Graphics*>(nullptr);
+    }();
+    return graphics;
+}
+
+// The renderer at the case's size, one whole frame already drawn (the
+// driver compiles its shaders on first use): the start-up level's, or with
+// `inPlay` the moment of play's.
+Graphics* rendererAt(benchmark::State& state, bool inPlay = false)
+{
+    Graphics* graphics = inPlay ? playRenderer() : startupRenderer();
     if (!graphics) {
         state.SkipWithError("no OpenGL 4.6 context or renderer");
         return nullptr;
@@ -62,10 +80,11 @@ void BM_ScenePass(benchmark::State& state)
 // The bloom chain and the output pass at render scale range(2) / 8 (the
 // output still fills the whole window), once the kept images behind it are
 // filled: below full size the window-size ones take about six frames' worth
-// of the render size's pixels.
+// of the render size's pixels.  range(3): in the start-up scene (0) or in
+// play (1), snowflakes all over the sky.
 void BM_PostProcessing(benchmark::State& state)
 {
-    Graphics* graphics = rendererAt(state);
+    Graphics* graphics = rendererAt(state, state.range(3) != 0);
     if (!graphics)
         return;
     const float scale = static_cast<float>(state.range(2)) / 8.0f;
@@ -94,11 +113,13 @@ BENCHMARK(BM_ScenePass)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_PostProcessing)
-    ->ArgNames({"width", "height", "scale_eighths"})
-    ->Args({1024, 768, 8})
-    ->Args({1024, 768, 4})
-    ->Args({1024, 768, 2})
-    ->Args({512, 384, 8})
+    ->ArgNames({"width", "height", "scale_eighths", "in_play"})
+    ->Args({1024, 768, 8, 0})
+    ->Args({1024, 768, 4, 0})
+    ->Args({1024, 768, 2, 0})
+    ->Args({512, 384, 8, 0})
+    ->Args({1024, 768, 4, 1})
+    ->Args({1024, 768, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()

@@ -11,10 +11,17 @@
 // window.  Below it, two halves: 1 (2 below half the window's size, with
 // two fine levels blurred close in), the bloom alone at the render size;
 // then 3, the window: the scene colour and that bloom scaled up, added and
-// tone-mapped.  A constant, not a loop or a branch, because this driver
-// pays dearly for texture lookups in either.
+// tone-mapped.  With the window-size static scene, the window is drawn in
+// 16 x 16 tiles, and two kinds of tile take a short cut: 4, every pixel a
+// static surface with its kept colour and nothing moving near (no lookup of
+// the scene), and 5, no static surface near (the sky, perhaps with moving
+// shapes in it: one linear lookup of the scene).
+// A constant, not a loop or a branch, because this driver pays dearly for
+// texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
-const bool OUTPUT_WINDOW = OUTPUT_STAGE == 3;
+const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
+const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
+const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5;
 const int OUTPUT_NEAR_LEVELS = OUTPUT_STAGE == 2 ? 2 : 1;
 // The size of the target in pixels.
 layout(location = 11) uniform vec2 in_resolution;
@@ -26,9 +33,7 @@ layout(location = 0, binding = 0) uniform sampler2D in_textures[3]; // locations
 layout(location = 0) out vec4 out_color;
 // Behind a lower render scale: the static scene's lit colour at the
 // window's own size (alpha 1 where known, -1 for the sky).  The scene
-// target's alpha marks what each of its pixels saw: 0.5 and up a static
-// surface (1 lit as always, less where a moving shadow darkens it, by as
-// much), 0.25 a moving shape, 0 the sky.
+// target's alpha marks what each of its pixels saw (scene_marks.glsl).
 layout(location = 12) uniform bool in_fullSizeStatic;
 layout(binding = 6) uniform sampler2D in_fullSizeColour;
 // With it, the window's own star field (sky_stars.frag at the window's
@@ -38,6 +43,7 @@ layout(binding = 7) uniform sampler2D in_windowStarSteady; // a: the glint's twi
 layout(binding = 8) uniform sampler2D in_windowStarGlint;
 layout(location = 14) uniform float in_time;
 
+#include "scene/scene_marks.glsl"
 #include "scene/star_twinkle.glsl"
 
 // The window pixel's stars.
@@ -58,6 +64,14 @@ vec3 WindowStarLight()
 // scene target holds colours up to 1, and so does the result.
 vec3 SceneColour(vec2 texCoord)
 {
+    if (OUTPUT_KEPT_TILES)
+        return clamp(texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0).rgb, 0.0, 1.0);
+    if (OUTPUT_SKY_TILES) {
+        // Sky and moving shapes only: the linear lookup's mark is
+        // MARK_MOVING times the moving texels' share.
+        vec4 scene = texture(in_textures[0], texCoord);
+        return clamp(scene.rgb + WindowStarLight() * (1.0 - scene.a / MARK_MOVING), 0.0, 1.0);
+    }
     if (!in_fullSizeStatic)
         return texture(in_textures[0], texCoord).rgb;
     // The four texels around, in the order (0,1) (1,1) (1,0) (0,0), and
@@ -77,10 +91,10 @@ vec3 SceneColour(vec2 texCoord)
     mat4x3 texels = mat4x3(t0.rgb, t1.rgb, t2.rgb, t3.rgb);
     vec4 weights = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
     vec3 scene = texels * weights;
-    vec4 isSky = vec4(lessThan(marks, vec4(0.125)));
+    vec4 isSky = vec4(lessThan(marks, vec4(MARK_SKY_BELOW)));
     vec3 stars = WindowStarLight();
     vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
-    vec4 isStatic = step(0.5, marks);
+    vec4 isStatic = step(MARK_STATIC_FROM, marks);
     if (kept.a == 0.0 || isStatic == vec4(0.0)) // not filled yet, or no static texel
         return clamp(scene + stars * dot(weights, isSky), 0.0, 1.0);
     if (kept.a > 0.0 && isStatic == vec4(1.0))

@@ -61,6 +61,7 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 #include "scene/bvh_march.glsl"
 #include "scene/lighting.glsl"
 #include "scene/backgrounds.glsl"
+#include "scene/scene_marks.glsl"
 #if !defined(SCENE_MARCH_EVERY_ENTRY) && !defined(SCENE_MARCH_STEP_COUNT)
 #define SCENE_STATIC_CACHE
 #include "scene/static_cache.glsl"
@@ -109,15 +110,8 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 }
 #endif
 
-// `staticAlone` is 1 where the pixel shows the static scene lit as always
-// (no moving shape, no moving shadow): a lower render scale's output shows
-// the window-size static colour there instead.  From 0.5 to 1 it is a
-// static surface that a moving shadow darkens, 0.5 + 0.5 x (its brightness
-// over the kept colour's), so that the output can darken the window-size
-// colour alike; MARK_MOVING a moving shape; MARK_OTHER a static surface
-// without a kept colour, or the stand-in picture; 0 the sky.
-const float MARK_MOVING = 0.25;
-const float MARK_OTHER = 0.375;
+// `staticAlone`: what the pixel saw, for a lower render scale's output (see
+// scene_marks.glsl).
 void WriteColour(vec3 color, float staticAlone)
 {
     out_color = vec4(color, staticAlone);

@@ -187,3 +187,67 @@ TEST(KeptTilesFill, ImagesBehindALowerScaleFillAShareOfTilesAFrame)
 }
 
 } // namespace
+
+namespace {
+
+// What each of a 6 x 4 tile window's tiles holds, top row first: S sky
+// alone, K kept colours alone, M both, N a pixel with no kept colour.
+constexpr glm::uvec2 WINDOW{96u, 64u};
+const char* const WINDOW_TILES[] = {"SSSSSS", "SSSSSS", "KKMSSS", "KKKKNK"};
+
+// The window's kept colours as the check reads them: alpha 1 kept, -1 sky.
+std::vector<float> windowColours()
+{
+    std::vector<float> rgba(size_t(WINDOW.x) * WINDOW.y * 4, 1.0f);
+    for (uint32_t y = 0; y < WINDOW.y; ++y)
+        for (uint32_t x = 0; x < WINDOW.x; ++x) {
+            const char holds = WINDOW_TILES[3 - y / 16][x / 16];
+            const bool sky = holds == 'S' || (holds == 'M' && y % 16 >= 8);
+            const bool never = holds == 'N' && x % 16 == 3 && y % 16 == 5;
+            rgba[(size_t(y) * WINDOW.x + x) * 4 + 3] = never ? 0.0f : sky ? -1.0f : 1.0f;
+        }
+    return rgba;
+}
+
+} // namespace
+
+// The output pass's short cuts behind a lower scale: a tile shows its kept
+// colours only where every pixel has one and nothing moving nor its shadow
+// is near; a tile takes the sky's linear lookup only where it and every
+// tile around it are sky (a window pixel blends scene pixels beyond its
+// tile), moving shapes or not, and only when the scene picture shows no
+// stand-in.
+TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
+{
+    KeptTiles tiles;
+    tiles.reset(WINDOW, 1u, 1u, FillOrder::ROWS);
+    std::vector<uint32_t> origins;
+    std::vector<uint8_t> moving(24, 0);
+    tiles.planFill(origins);
+    tiles.check(windowColours());
+    moving[0] = MOVING_SHADOW;        // bottom left, kept colours
+    moving[1 * 6 + 1] = MOVING_SHAPE; // kept colours
+    moving[3 * 6 + 0] = MOVING_SHAPE; // top left, sky
+
+    struct Case {
+        bool skyTiles;
+        std::set<uint32_t> kept, sky;
+    };
+    const std::set<uint32_t> keptAlone = {1, 2, 3, 5, 6};
+    const std::set<uint32_t> skyAround = {16, 17, 18, 19, 20, 21, 22, 23};
+    for (const Case& c : {Case{true, keptAlone, skyAround}, Case{false, keptAlone, {}}}) {
+        SCOPED_TRACE(c.skyTiles);
+        const OutputPlan plan = tiles.planOutput(moving, c.skyTiles, origins);
+        ASSERT_EQ(origins.size(), 24u);
+        EXPECT_EQ(plan.kept + plan.sky + plan.mixed, 24u);
+        const auto tilesOf = [&](uint32_t first, uint32_t count) {
+            std::set<uint32_t> listed;
+            for (uint32_t i = first; i < first + count; ++i)
+                listed.insert((origins[i] >> 16) / 16 * 6 + (origins[i] & 0xFFFFu) / 16);
+            return listed;
+        };
+        EXPECT_EQ(tilesOf(0, plan.kept), c.kept);
+        EXPECT_EQ(tilesOf(plan.kept, plan.sky), c.sky);
+        EXPECT_EQ(tilesOf(0, 24).size(), 24u) << "every tile once";
+    }
+}

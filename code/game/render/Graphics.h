@@ -102,6 +102,10 @@ public:
     // render size (with one or, below half the window's size, two fine
     // levels blurred close in), then the window.
     uint32_t blurAddProgram = 0, bloomProgram = 0, bloomLowScaleProgram = 0, upscaleProgram = 0;
+    // The window's tiles where nothing moving shows, with the window-size
+    // static scene: those whose every pixel has its kept colour, and those
+    // of sky alone.
+    uint32_t upscaleKeptTilesProgram = 0, upscaleSkyTilesProgram = 0;
     // The scene shader made to only take kept colours, for the kept tiles,
     // and to work out only the sky beside them, for the sky tiles.
     uint32_t keptTilesProgram = 0, skyTilesProgram = 0;
@@ -112,9 +116,19 @@ public:
     uint32_t standInTilesProgram = 0;
     // The scene shader made to fill the window-size kept static scene.
     uint32_t staticFillProgram = 0;
-    // The scene pass's tiles, a point each: the kept ones, then the rest.
-    uint32_t tileBuffer = 0;
-    uint32_t tileBufferTiles = 0;
+    // Lists of screen tiles, a point each, one per pass that draws tiles
+    // (the scene pass, the window-size fill, the window's upscale), so
+    // that no upload waits for an earlier pass of the frame to be drawn.
+    struct TileList {
+        uint32_t buffer = 0;
+        uint32_t capacity = 0; // tiles
+    };
+    TileList sceneTileList, fillTileList, outputTileList;
+    // Whether the window's tiles take their short cuts (OutputPlan); off,
+    // the whole window takes the whole upscale, as tests compare.  And what the
+    // last frame drew.
+    bool outputShortCuts = true;
+    OutputPlan outputPlan;
     KeptTiles keptTiles;
     // The falling snow's flakes each tile can show, listed every frame: for
     // the scene target and the stand-in picture.
@@ -171,12 +185,21 @@ private:
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
     void setSceneUniforms(uint32_t program);
-    // The uniform locations each scene program kept, asked for once at
-    // start-up: the scene, sky tiles', lit tiles' and window-size fill's.
-    std::array<std::pair<uint32_t, UniformLocations>, 4> sceneUniforms{};
+    // The uniform locations each program with specializations kept, asked
+    // for once at start-up: the scene, sky tiles', lit tiles' and
+    // window-size fill's, and the window's upscales.
+    std::array<std::pair<uint32_t, UniformLocations>, 7> sceneUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
-    // The screen tiles' lower left pixels into the tile list, for a draw.
-    void uploadTiles(const std::vector<uint32_t>& origins);
+    // The screen tiles' lower left pixels into `list`, bound for a draw.
+    void uploadTiles(TileList& list, const std::vector<uint32_t>& origins);
+    // `tiles` of the uploaded tiles from `first`, a 16 x 16 point each, in a
+    // target of `size`, with `program` (GL_PROGRAM_POINT_SIZE enabled).
+    void drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size);
+    // The whole viewport with `program`, its tile mode off.
+    void drawWhole(uint32_t program);
+    // The window behind a lower render scale: the scene colour (or the
+    // window-size static colour) and the bloom, both scaled up.
+    void drawUpscale();
     // Settles the tiles' check against the kept colours of `cache`.
     void checkKeptTiles(KeptTiles& tiles, const StaticSceneCache& cache, glm::uvec2 size);
 };

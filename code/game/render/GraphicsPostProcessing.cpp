@@ -14,6 +14,8 @@
 
 #include "GlFunctions.h"
 #include "Graphics.h"
+#include "LightPosition.h"
+#include "MovingTiles.h"
 #include "StepLength.h"
 
 namespace {
@@ -49,6 +51,64 @@ void bindTexture(GLuint unit, uint32_t texture)
 }
 
 } // namespace
+
+// Where the window-size static scene is kept, the window is drawn in tiles,
+// each with the program its tile needs (see KeptTiles::planOutput); a
+// window wider or higher than the largest viewport is drawn whole in parts,
+// gl_FragCoord counting window pixels, so that each samples its own.
+void Graphics::drawUpscale()
+{
+    const glm::uvec2 window = windowSize();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bindTexture(OUTPUT_SUM_UNIT, bloomTexture);
+    bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
+    bindTexture(OUTPUT_STAR_STEADY_UNIT, windowStarField.steadyTexture);
+    bindTexture(OUTPUT_STAR_GLINT_UNIT, windowStarField.glintTexture);
+    const bool tiled = outputShortCuts && hasFullSizeStatic() && fullSizeTiles.matches(window, staticFillProgram) &&
+                       window.x <= maxTargetExtent && window.y <= maxTargetExtent &&
+                       window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
+    OutputPlan& plan = outputPlan;
+    plan = OutputPlan{};
+    if (tiled) {
+        const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
+        // Sky tiles blend the scene pixels around each window pixel, which
+        // must lie within the tiles around it and show no stand-in.
+        const glm::vec2 reach = glm::vec2(window) / glm::vec2(renderSize());
+        const bool skyTiles = keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling() &&
+                              std::max(reach.x, reach.y) < float(SCREEN_TILE_SIZE - 1);
+        std::vector<uint32_t> origins;
+        plan = fullSizeTiles.planOutput(movingTiles(scene, window, light), skyTiles, origins);
+        uploadTiles(outputTileList, origins);
+    }
+    for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleSkyTilesProgram}) {
+        glUseProgram(program);
+        const UniformLocations active = uniformsOf(program);
+        if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
+            glUniform1i(OUTPUT_FULL_SIZE_STATIC, hasFullSizeStatic());
+        // As the scene shader counts it.
+        if (active.takes(OUTPUT_TIME, GL_FLOAT))
+            glUniform1f(OUTPUT_TIME, float(frameCount) / float(STEPS_PER_SECOND));
+        if (active.takes(OUTPUT_RESOLUTION, GL_FLOAT_VEC2))
+            setSize(OUTPUT_RESOLUTION, window);
+    }
+    if (tiled) {
+        setViewport(window);
+        glEnable(GL_PROGRAM_POINT_SIZE);
+        drawTiles(upscaleKeptTilesProgram, 0, plan.kept, window);
+        drawTiles(upscaleSkyTilesProgram, plan.kept, plan.sky, window);
+        drawTiles(upscaleProgram, plan.kept + plan.sky, plan.mixed, window);
+        glDisable(GL_PROGRAM_POINT_SIZE);
+        return;
+    }
+    const uint64_t part = maxTargetExtent;
+    for (uint64_t y = 0; y < window.y; y += part) {
+        for (uint64_t x = 0; x < window.x; x += part) {
+            glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(std::min(part, window.x - x)),
+                       static_cast<GLsizei>(std::min(part, window.y - y)));
+            drawWhole(upscaleProgram);
+        }
+    }
+}
 
 // The samplers take their units from the shaders' bindings.
 void Graphics::renderPostProcessing()
@@ -103,31 +163,8 @@ void Graphics::renderPostProcessing()
     glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);
     drawFullScreenStrip();
 
-    if (!whole) {
-        // The window: scene colour (or the window-size static colour) and
-        // the bloom, both scaled up.  A window wider or higher than the
-        // largest viewport is drawn in tiles; gl_FragCoord counts window
-        // pixels, so each tile samples its own part.
-        glUseProgram(upscaleProgram);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        bindTexture(OUTPUT_SUM_UNIT, bloomTexture);
-        bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
-        bindTexture(OUTPUT_STAR_STEADY_UNIT, windowStarField.steadyTexture);
-        bindTexture(OUTPUT_STAR_GLINT_UNIT, windowStarField.glintTexture);
-        glUniform1i(OUTPUT_FULL_SIZE_STATIC, hasFullSizeStatic());
-        // As the scene shader counts it.
-        glUniform1f(OUTPUT_TIME, float(frameCount) / float(STEPS_PER_SECOND));
-        setSize(OUTPUT_RESOLUTION, window);
-        const uint64_t tile = maxTargetExtent;
-        for (uint64_t y = 0; y < window.y; y += tile) {
-            for (uint64_t x = 0; x < window.x; x += tile) {
-                glViewport(static_cast<GLint>(x), static_cast<GLint>(y),
-                           static_cast<GLsizei>(std::min(tile, window.x - x)),
-                           static_cast<GLsizei>(std::min(tile, window.y - y)));
-                drawFullScreenStrip();
-            }
-        }
-    }
+    if (!whole)
+        drawUpscale();
     for (GLuint unit : {OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT,
                         OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);

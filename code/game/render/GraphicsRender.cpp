@@ -52,6 +52,8 @@ constexpr ShaderConstant BLUR_ADDS_SMALLER = {0, 1};
 constexpr ShaderConstant OUTPUT_BLOOM = {0, 1};
 constexpr ShaderConstant OUTPUT_BLOOM_LOW_SCALE = {0, 2};
 constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
+constexpr ShaderConstant OUTPUT_UPSCALE_KEPT_TILES = {0, 4};
+constexpr ShaderConstant OUTPUT_UPSCALE_SKY_TILES = {0, 5};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
@@ -105,13 +107,18 @@ Graphics::~Graphics()
     deleteProgram(bloomProgram);
     deleteProgram(bloomLowScaleProgram);
     deleteProgram(upscaleProgram);
+    deleteProgram(upscaleKeptTilesProgram);
+    deleteProgram(upscaleSkyTilesProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(skyTilesProgram);
     deleteProgram(litTilesProgram);
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
-    deleteBuffer(tileBuffer);
+    for (TileList* list : {&sceneTileList, &fillTileList, &outputTileList}) {
+        deleteBuffer(list->buffer);
+        list->capacity = 0;
+    }
     snowFlakes.destroy();
     standInSnowFlakes.destroy();
     destroyStarField(starField);
@@ -143,6 +150,8 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomProgram, &OUTPUT_BLOOM);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomLowScaleProgram, &OUTPUT_BLOOM_LOW_SCALE);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleProgram, &OUTPUT_UPSCALE);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleKeptTilesProgram, &OUTPUT_UPSCALE_KEPT_TILES);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSkyTilesProgram, &OUTPUT_UPSCALE_SKY_TILES);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
@@ -156,12 +165,14 @@ bool Graphics::init()
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 || standInTilesProgram == 0 ||
         staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
-        bloomLowScaleProgram == 0 || upscaleProgram == 0) {
+        bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
+        upscaleSkyTilesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
     uint32_t slot = 0;
-    for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, staticFillProgram})
+    for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, staticFillProgram, upscaleProgram,
+                             upscaleKeptTilesProgram, upscaleSkyTilesProgram})
         sceneUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);
@@ -333,18 +344,10 @@ bool Graphics::drawSceneTiles(bool refilled)
     if (plan.standIn > 0)
         drawStandIn();
 
-    uploadTiles(origins);
+    uploadTiles(sceneTileList, origins);
     const glm::vec2 targetSize(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    const auto drawTiles = [&](uint32_t program, uint32_t first, uint32_t tiles) {
-        if (tiles == 0)
-            return;
-        glUseProgram(program);
-        glUniform1i(TILES_ON, 1);
-        glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
-        glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
-    };
-    drawTiles(keptTilesProgram, 0, plan.kept);
+    drawTiles(keptTilesProgram, 0, plan.kept, size);
     // The other scene programs take this frame's uniforms too.
     uint32_t first = plan.kept;
     for (const auto& [program, tiles] : {std::pair{skyTilesProgram, plan.sky}, std::pair{litTilesProgram, plan.lit}}) {
@@ -352,11 +355,11 @@ bool Graphics::drawSceneTiles(bool refilled)
             glUseProgram(program);
             setSceneUniforms(program);
             glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-            drawTiles(program, first, tiles);
+            drawTiles(program, first, tiles, size);
         }
         first += tiles;
     }
-    drawTiles(sceneProgram, first, plan.full);
+    drawTiles(sceneProgram, first, plan.full, size);
     if (plan.standIn > 0) {
         glActiveTexture(GL_TEXTURE0 + STAND_IN_COLOUR_UNIT);
         glBindTexture(GL_TEXTURE_2D, standIn.colourTexture);
@@ -365,7 +368,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(standInTilesProgram);
         glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-        drawTiles(standInTilesProgram, first + plan.full, plan.standIn);
+        drawTiles(standInTilesProgram, first + plan.full, plan.standIn, size);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);
 
@@ -373,15 +376,33 @@ bool Graphics::drawSceneTiles(bool refilled)
     return plan.filled > 0;
 }
 
-void Graphics::uploadTiles(const std::vector<uint32_t>& origins)
+void Graphics::uploadTiles(TileList& list, const std::vector<uint32_t>& origins)
 {
     const uint32_t count = static_cast<uint32_t>(origins.size());
-    if (tileBuffer == 0 || tileBufferTiles < count) {
-        deleteBuffer(tileBuffer);
-        tileBuffer = createStorageBuffer(count * sizeof(uint32_t));
-        tileBufferTiles = count;
+    if (list.buffer == 0 || list.capacity < count) {
+        deleteBuffer(list.buffer);
+        list.buffer = createStorageBuffer(count * sizeof(uint32_t));
+        list.capacity = count;
     }
-    uploadStorage(tileBuffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
+    uploadStorage(list.buffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
+}
+
+void Graphics::drawWhole(uint32_t program)
+{
+    glUseProgram(program);
+    glUniform1i(TILES_ON, 0);
+    drawFullScreenStrip();
+}
+
+void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size)
+{
+    if (tiles == 0)
+        return;
+    const glm::vec2 targetSize(size);
+    glUseProgram(program);
+    glUniform1i(TILES_ON, 1);
+    glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
+    glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
 }
 
 // The window-size kept static scene fills at about the pace of the render
@@ -403,7 +424,7 @@ bool Graphics::fillFullSizeStatic()
     if (count == 0)
         return false;
 
-    uploadTiles(origins);
+    uploadTiles(fillTileList, origins);
     setViewport(window);
     glBindFramebuffer(GL_FRAMEBUFFER, fullSizeFramebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -411,10 +432,8 @@ bool Graphics::fillFullSizeStatic()
     setSceneUniforms(staticFillProgram);
     const glm::vec2 size(window);
     glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
-    glUniform1i(TILES_ON, 1);
-    glUniform2fv(TILES_TARGET_SIZE, 1, &size.x);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    drawTiles(staticFillProgram, 0, count, window);
     glDisable(GL_PROGRAM_POINT_SIZE);
     // The output pass reads the colours as a texture.
     imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);

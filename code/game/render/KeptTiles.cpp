@@ -69,27 +69,64 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
             return STAND_IN;
         if (!moving[t] && states[t] == KEPT)
             return KEPT_COLOURS;
-        if (!moving[t] && states[t] == SKY)
+        if (!moving[t] && (states[t] == SKY || states[t] == SKY_ONLY))
             return SKY_AND_KEPT;
         return states[t] != FILLING && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
     };
+    const auto pick = [&](Program which) { return [&, which](uint32_t t) { return program(t) == which; }; };
+    plan.kept = listTiles(pick(KEPT_COLOURS), origins);
+    plan.sky = listTiles(pick(SKY_AND_KEPT), origins);
+    plan.lit = listTiles(pick(LIT), origins);
+    plan.full = listTiles(pick(FULL), origins);
+    plan.standIn = listTiles(pick(STAND_IN), origins);
     const uint32_t count = static_cast<uint32_t>(states.size());
-    const auto listTiles = [&](Program which) {
-        const size_t first = origins.size();
-        for (uint32_t t = 0; t < count; ++t)
-            if (program(t) == which)
-                origins.push_back(packedOrigin(t));
-        return static_cast<uint32_t>(origins.size() - first);
-    };
-    plan.kept = listTiles(KEPT_COLOURS);
-    plan.sky = listTiles(SKY_AND_KEPT);
-    plan.lit = listTiles(LIT);
-    plan.full = listTiles(FULL);
-    plan.standIn = listTiles(STAND_IN);
     for (uint32_t t = 0; t < count; ++t)
         if ((states[t] == FILLING || states[t] == UNKNOWN) && !moving[t])
             candidates.push_back(t);
     return plan;
+}
+
+OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool skyTiles,
+                                 std::vector<uint32_t>& origins) const
+{
+    origins.clear();
+    enum Program { KEPT_COLOURS, SKY_ALONE, MIXED };
+    // A window pixel blends the scene pixels around it, which may lie in the
+    // next tile; the sky takes no shadow.
+    const auto program = [&](uint32_t t) {
+        if (states[t] == KEPT && !moving[t])
+            return KEPT_COLOURS;
+        if (skyTiles && skyAround(t))
+            return SKY_ALONE;
+        return MIXED;
+    };
+    const auto pick = [&](Program which) { return [&, which](uint32_t t) { return program(t) == which; }; };
+    OutputPlan plan;
+    plan.kept = listTiles(pick(KEPT_COLOURS), origins);
+    plan.sky = listTiles(pick(SKY_ALONE), origins);
+    plan.mixed = listTiles(pick(MIXED), origins);
+    return plan;
+}
+
+bool KeptTiles::skyAround(uint32_t t) const
+{
+    const glm::ivec2 at(int(t % tiles.x), int(t / tiles.x));
+    for (int y = std::max(at.y - 1, 0); y <= std::min(at.y + 1, int(tiles.y) - 1); ++y)
+        for (int x = std::max(at.x - 1, 0); x <= std::min(at.x + 1, int(tiles.x) - 1); ++x)
+            if (states[size_t(y) * tiles.x + x] != SKY_ONLY)
+                return false;
+    return true;
+}
+
+template <typename Picks>
+uint32_t KeptTiles::listTiles(Picks which, std::vector<uint32_t>& origins) const
+{
+    const size_t first = origins.size();
+    const uint32_t count = static_cast<uint32_t>(states.size());
+    for (uint32_t t = 0; t < count; ++t)
+        if (which(t))
+            origins.push_back(packedOrigin(t));
+    return static_cast<uint32_t>(origins.size() - first);
 }
 
 uint32_t KeptTiles::packedOrigin(uint32_t tile) const
@@ -123,19 +160,24 @@ void KeptTiles::check(const std::vector<float>& rgbaRows)
     const uint32_t firstRow = checkRows().x;
     for (uint32_t t : candidates) {
         const glm::uvec2 o = origin(t);
-        bool known = true, sky = false;
+        bool known = true, sky = false, allSky = true;
         for (uint32_t y = 0; y < SCREEN_TILE_SIZE && known; ++y) {
             const float* row = rgbaRows.data() + (size_t(o.y + y - firstRow) * size.x + o.x) * 4;
             for (uint32_t x = 0; x < SCREEN_TILE_SIZE && known; ++x) {
                 known = row[x * 4 + 3] != 0.0f;
                 sky = sky || row[x * 4 + 3] < 0.0f;
+                allSky = allSky && row[x * 4 + 3] < 0.0f;
             }
         }
-        states[t] = !known ? NEVER : sky ? SKY : KEPT;
+        states[t] = !known ? NEVER : allSky ? SKY_ONLY : sky ? SKY : KEPT;
     }
     candidates.clear();
 }
 
 uint32_t KeptTiles::keptCount() const { return static_cast<uint32_t>(std::count(states.begin(), states.end(), KEPT)); }
 
-uint32_t KeptTiles::skyCount() const { return static_cast<uint32_t>(std::count(states.begin(), states.end(), SKY)); }
+uint32_t KeptTiles::skyCount() const
+{
+    return static_cast<uint32_t>(std::count_if(states.begin(), states.end(),
+                                               [](uint8_t state) { return state == SKY || state == SKY_ONLY; }));
+}

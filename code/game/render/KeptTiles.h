@@ -31,6 +31,15 @@ struct TilePlan {
     uint32_t filled = 0;
 };
 
+// How the output pass behind a lower render scale draws the window (the
+// window-size kept images' tiles): `kept` tiles, where every pixel shows its
+// kept colour and nothing moving nor its shadow can show, then `sky` tiles,
+// where they and the tiles around them are all sky (moving shapes may show
+// in front), then `mixed` for the rest.
+struct OutputPlan {
+    uint32_t kept = 0, sky = 0, mixed = 0;
+};
+
 // The order tiles fill in: spread over the picture (see above), or row by
 // row from the bottom, where each frame's check then reads back only a band
 // of rows (for a fill spread over many frames, each taking little).
@@ -55,6 +64,11 @@ public:
     // Whether some tiles still wait to be filled.
     bool filling() const { return nextFill < states.size(); }
 
+    // The output pass's draw lists, in the plan's order; `moving` as for
+    // plan().  `skyTiles`: whether the scene picture has only the sky and
+    // moving shapes (no stand-in) where the window's tiles do.
+    OutputPlan planOutput(const std::vector<uint8_t>& moving, bool skyTiles, std::vector<uint32_t>& origins) const;
+
     // For kept images that no pass draws from directly (the window-size
     // ones behind a lower render scale), filled by a program that moving
     // things do not disturb: this frame's share of new tiles.  Returns their
@@ -71,13 +85,20 @@ public:
     // candidate.
     void check(const std::vector<float>& rgbaRows);
 
-    // Tiles whose every colour is kept; tiles with sky and kept colours only.
+    // Tiles whose every colour is kept; tiles with sky and kept colours only
+    // (all sky included).
     uint32_t keptCount() const;
     uint32_t skyCount() const;
 
 private:
-    // FILLING: filled in this frame (UNKNOWN from the next).
-    enum State : uint8_t { UNFILLED, FILLING, UNKNOWN, KEPT, SKY, NEVER };
+    // FILLING: filled in this frame (UNKNOWN from the next).  KEPT: every
+    // colour kept; SKY: some sky, every other colour kept; SKY_ONLY: all sky.
+    enum State : uint8_t { UNFILLED, FILLING, UNKNOWN, KEPT, SKY, SKY_ONLY, NEVER };
+    // Appends the tiles that `which` picks, in order; returns their number.
+    template <typename Picks>
+    uint32_t listTiles(Picks which, std::vector<uint32_t>& origins) const;
+    // Whether tile t and the tiles around it are all sky.
+    bool skyAround(uint32_t t) const;
     // Marks this frame's share of fillOrder as filling and lists them;
     // tiles filling since the last frame become unknown.
     uint32_t startFill(std::vector<uint32_t>* origins);

@@ -1,0 +1,95 @@
+// Behind a lower render scale the window is drawn in tiles, and two kinds of
+// tile take short cuts: those where every pixel shows its kept static colour
+// with nothing moving near, and those with no static surface near (sky, and
+// moving shapes in front of it).  Each must show what the whole upscale
+// shows there, in a frame of play with snowflakes all over the sky.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "GlTestContext.h"
+#include "GoldenPicture.h"
+#include "Graphics.h"
+#include "OrdinaryScene.h"
+
+namespace {
+
+constexpr uint32_t WIDTH = 384;
+constexpr uint32_t HEIGHT = 288;
+
+struct OutputTiles : ::testing::Test {
+    Scene scene;
+    Graphics* graphics = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_NE(gltest::display(), nullptr) << "no OpenGL 4.6 context";
+        buildOrdinaryScene(scene);
+        graphics = new Graphics(scene, float(WIDTH), float(HEIGHT));
+        ASSERT_TRUE(graphics->init());
+    }
+    void TearDown() override
+    {
+        delete graphics;
+        EXPECT_TRUE(gltest::takeGLErrors().empty());
+    }
+
+    // The window's pixels of one frame at frame `at`.
+    std::vector<uint8_t> frame(uint32_t at)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        graphics->frameCount = at;
+        graphics->render();
+        std::vector<uint8_t> pixels(size_t(WIDTH) * HEIGHT * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+
+TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
+{
+    for (float scale : {0.5f, 0.25f}) {
+        SCOPED_TRACE(scale);
+        graphics->setRenderScale(scale);
+        frame(1);
+        for (int k = 0; k < 200 && (graphics->keptTiles.filling() || graphics->fullSizeTiles.filling()); ++k)
+            frame(1);
+        ASSERT_FALSE(graphics->fullSizeTiles.filling());
+        ASSERT_FALSE(graphics->keptTiles.filling());
+        // The window's star field is made in the frame after.
+        frame(1);
+        ASSERT_TRUE(graphics->skyStarsLater());
+        // The twinkle and the falling snow move with the frame count; the
+        // same frame, twice.
+        graphics->outputShortCuts = false;
+        const std::vector<uint8_t> whole = frame(2);
+        graphics->outputShortCuts = true;
+        const std::vector<uint8_t> tiled = frame(2);
+        const OutputPlan plan = graphics->outputPlan;
+        const uint32_t tiles = (WIDTH / 16) * (HEIGHT / 16);
+        EXPECT_EQ(plan.kept + plan.sky + plan.mixed, tiles);
+        EXPECT_GT(plan.kept, 0u) << "the ground and the trees away from the flakes";
+        EXPECT_GT(plan.sky, tiles / 4) << "the sky, flakes in it or not";
+        EXPECT_GT(plan.mixed, 0u);
+
+        // Identical but for the linear lookup's rounding.  (The whole
+        // upscale shows a static pixel with only sky around it at the lower
+        // scale as sky, the short cut as itself; no such pixel is in view.)
+        const golden::Rgb8 a{WIDTH, HEIGHT, whole}, b{WIDTH, HEIGHT, tiled};
+        const golden::Difference d = golden::compare(a, b);
+        const double db = golden::psnr(whole, tiled);
+        std::printf("scale %.2f: kept %u, sky %u, mixed %u tiles; %.2f dB, %.4f %% over 8/255, largest %d\n", scale,
+                    plan.kept, plan.sky, plan.mixed, db, d.shareOver8 * 100.0, d.largest);
+        EXPECT_GT(db, 50.0);
+        EXPECT_LE(d.largest, 8) << "a star over a flake, or a flake's shadow left out, is far more";
+    }
+}
+
+} // namespace
