@@ -12,6 +12,7 @@
 #include "KeptTiles.h"
 #include "ShaderPrograms.h"
 #include "SnowFlakeBuffer.h"
+#include "SnowLayers.h"
 #include "StandInPicture.h"
 #include "StarField.h"
 #include "StaticSceneCache.h"
@@ -119,6 +120,9 @@ public:
     // The falling snow's flakes each tile can show, listed every frame: for
     // the scene target and the stand-in picture.
     SnowFlakeBuffer snowFlakes, standInSnowFlakes;
+    // The snow layers' shifts of the frame, for the flake lists and every
+    // scene program's uniforms.
+    FrameSnowLayerShifts snowShifts;
     // The stars averaged over the window pixels each render pixel covers.
     uint32_t skyStarsProgram = 0;
     StarField starField;

@@ -212,7 +212,7 @@ void Graphics::renderScene()
     glActiveTexture(GL_TEXTURE0);
     setSceneUniforms(sceneProgram);
     bindStarField(starField);
-    snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, levelSize(0));
+    snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount), levelSize(0));
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
@@ -254,11 +254,8 @@ void Graphics::setSceneUniforms(uint32_t program)
         glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
     if (active.takes(SCENE_SKY_STARS_LATER, GL_BOOL))
         glUniform1i(SCENE_SKY_STARS_LATER, skyStarsLater());
-    if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2)) {
-        glm::vec2 snowShifts[SNOW_LAYER_COUNT];
-        snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
-        glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
-    }
+    if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2))
+        glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts.of(frameCount)[0].x);
     checkGLErrors();
 }
 
@@ -300,7 +297,8 @@ void Graphics::drawStandIn()
     const bool starsLater = skyStarsLater() && uniformsOf(sceneProgram).takes(SCENE_SKY_STARS_LATER, GL_BOOL);
     if (starsLater)
         glUniform1i(SCENE_SKY_STARS_LATER, 0);
-    standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, standIn.size);
+    standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount),
+                             standIn.size);
     drawFullScreenStrip();
     if (starsLater)
         glUniform1i(SCENE_SKY_STARS_LATER, 1);
