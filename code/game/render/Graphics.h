@@ -52,7 +52,7 @@ public:
     // were emptied for this pass.  True when it filled some of them.
     bool drawSceneTiles(bool refilled);
     // The whole scene, small, into the stand-in picture, for the tiles still
-    // waiting to be filled.
+    // waiting to be filled.  Within renderScene(), as is the next.
     void drawStandIn();
     // A share of the window-size kept static scene, behind a lower render
     // scale.  True when it drew some.
@@ -172,6 +172,10 @@ private:
     // The targets at the render size, and the window-size static scene.
     void destroyScaledTargets();
     void destroyFullSizeStatic();
+    // The frame's camera and static entries (staticSceneDigest), for the
+    // keys of every kept image the scene pass draws into: worked out as
+    // the pass starts.
+    uint64_t sceneDigest = 0;
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
     void setSceneUniforms(uint32_t program);

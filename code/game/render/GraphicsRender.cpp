@@ -186,8 +186,8 @@ void Graphics::renderScene()
     // Only the used prefixes are copied.
     uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
-    const bool refilled =
-        bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
+    sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
+    const bool refilled = bindStaticSceneCache(staticCache, staticSceneKey(sceneDigest, levelSize(0)));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
     // The star fields, once per size.  The window's own, for a lower scale,
@@ -284,8 +284,7 @@ void Graphics::bindScenePicture()
 
 void Graphics::drawStandIn()
 {
-    bindStaticSceneCache(standIn.cache,
-                         staticSceneKey(scene.camera, standIn.size, scene.entries(), scene.entryCount()));
+    bindStaticSceneCache(standIn.cache, staticSceneKey(sceneDigest, standIn.size));
     setViewport(standIn.size);
     glBindFramebuffer(GL_FRAMEBUFFER, standIn.framebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
@@ -388,8 +387,7 @@ void Graphics::uploadTiles(const std::vector<uint32_t>& origins)
 bool Graphics::fillFullSizeStatic()
 {
     const glm::uvec2 window = windowSize();
-    const bool refilled = bindStaticSceneCache(
-        fullSizeCache, staticSceneKey(scene.camera, window, scene.entries(), scene.entryCount()));
+    const bool refilled = bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
     if (refilled || !fullSizeTiles.matches(window, staticFillProgram))
         fullSizeTiles.reset(window, staticFillProgram, 1u, FillOrder::ROWS);
     // The pace follows the scale, which may change while it fills.
