@@ -178,7 +178,11 @@ private:
     uint64_t sceneDigest = 0;
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
+    // The camera, the time and the entries: the same for every target.
     void setSceneUniforms(uint32_t program);
+    // What the target drawn into wants: its size, and whether its sky leaves
+    // the stars out.  Each draw into a target sets it.
+    void setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater);
     // The uniform locations each scene program kept, asked for once at
     // start-up: the scene, sky tiles', lit tiles' and window-size fill's.
     std::array<std::pair<uint32_t, UniformLocations>, 4> sceneUniforms{};

@@ -252,8 +252,6 @@ void Graphics::setSceneUniforms(uint32_t program)
     const glm::vec2 window(windowSize());
     if (active.takes(SCENE_WINDOW_SIZE, GL_FLOAT_VEC2))
         glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
-    if (active.takes(SCENE_SKY_STARS_LATER, GL_BOOL))
-        glUniform1i(SCENE_SKY_STARS_LATER, skyStarsLater());
     if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2))
         glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts.of(frameCount)[0].x);
     checkGLErrors();
@@ -270,7 +268,7 @@ UniformLocations Graphics::uniformsOf(uint32_t program) const
 }
 
 // The scene target at the render size, colour and brightness at once, for
-// the scene program that is in use.
+// the scene program, which is in use.
 void Graphics::bindScenePicture()
 {
     const glm::uvec2 size = levelSize(0);
@@ -278,8 +276,17 @@ void Graphics::bindScenePicture()
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    const glm::vec2 sceneSize(size);
-    glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
+    setTargetUniforms(sceneProgram, size, skyStarsLater());
+}
+
+// Only the scene target's sky leaves its stars to the output pass, and only
+// behind a lower scale (skyStarsLater).
+void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater)
+{
+    const glm::vec2 targetSize(size);
+    glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+    if (uniformsOf(program).takes(SCENE_SKY_STARS_LATER, GL_BOOL))
+        glUniform1i(SCENE_SKY_STARS_LATER, starsLater);
 }
 
 void Graphics::drawStandIn()
@@ -289,18 +296,12 @@ void Graphics::drawStandIn()
     glBindFramebuffer(GL_FRAMEBUFFER, standIn.framebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    const glm::vec2 size(standIn.size);
-    glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
-    glUniform1i(TILES_ON, 0);
     // The stand-in picture's sky keeps its stars.
-    const bool starsLater = skyStarsLater() && uniformsOf(sceneProgram).takes(SCENE_SKY_STARS_LATER, GL_BOOL);
-    if (starsLater)
-        glUniform1i(SCENE_SKY_STARS_LATER, 0);
+    setTargetUniforms(sceneProgram, standIn.size, false);
+    glUniform1i(TILES_ON, 0);
     standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount),
                              standIn.size);
     drawFullScreenStrip();
-    if (starsLater)
-        glUniform1i(SCENE_SKY_STARS_LATER, 1);
 
     // Back to the full picture and its own kept images.
     snowFlakes.bind();
@@ -348,7 +349,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         if (tiles > 0) {
             glUseProgram(program);
             setSceneUniforms(program);
-            glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+            setTargetUniforms(program, size, skyStarsLater());
             drawTiles(program, first, tiles);
         }
         first += tiles;
@@ -405,8 +406,9 @@ bool Graphics::fillFullSizeStatic()
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glUseProgram(staticFillProgram);
     setSceneUniforms(staticFillProgram);
+    // Nothing shows this target's sky.
+    setTargetUniforms(staticFillProgram, window, false);
     const glm::vec2 size(window);
-    glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
     glUniform1i(TILES_ON, 1);
     glUniform2fv(TILES_TARGET_SIZE, 1, &size.x);
     glEnable(GL_PROGRAM_POINT_SIZE);
