@@ -128,21 +128,6 @@ void WriteSky(vec3 color, vec3 starLight)
         out_color.rgb = color - starLight;
 }
 
-// Drops the moving entries a shadow ray gathered, for the static scene's own
-// shadow; false (and nothing dropped) when they may have crowded static
-// ones out of the gather.
-bool ForgetMovingEntries()
-{
-    if (g_rayHitSceneEntryCount >= MAX_RAY_ENTRIES)
-        return false;
-    g_rayHitCommonSlots = 0u;
-    g_rayHitFlakeSlots = 0u;
-    g_rayHitFireSlots = 0u;
-    g_rayHitSnowmanSlots = 0u;
-    g_rayHitMovingSlots = 0u;
-    return true;
-}
-
 #ifdef SCENE_STATIC_CACHE
 // The mark (see WriteColour) of a static hit whose colour something moving
 // changed: 0 unless its kept colour is known.
@@ -246,25 +231,29 @@ void main()
         LitHit lit = LightHit(hitPos, hitNormal, viewDir, objDist.y);
         if (lit.castsShadow) {
             BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
-            if (SCENE_STATIC_FILL)
-                ForgetMovingEntries();
-            bool staticShadowRay = g_rayHitMovingSlots == 0u;
+            // The static entries alone give the static scene's own shadow,
+            // unless moving ones may have crowded some out of the gather:
+            // then that shadow is not known.
+            bool staticShadowKnowable = !MovingEntriesMayCrowdStaticOnes();
+            // The window-size fill takes the static entries alone.
+            bool staticShadowRay = g_rayHitMovingSlots == 0u || (SCENE_STATIC_FILL && staticShadowKnowable);
 #ifdef SCENE_STATIC_CACHE
             // The static scene's own shadow of a static hit is worked out
             // once and kept, and so is the colour it gives.  With something
             // moving near the ray, a second pass of the one march (the
             // software renderer pays for every march in the text) finds it
-            // without the moving entries.
+            // with the static entries alone.
             float staticShadow = STATIC_SHADOW_UNKNOWN;
             bool march = !shadowKnown || !staticShadowRay;
             for (int pass = 0; march; ++pass) {
-                float s = LightShadow(lit.lightDir, lit.shadowOrigin);
+                float s = LightShadow(lit.lightDir, lit.shadowOrigin,
+                                      pass == 0 && !SCENE_STATIC_FILL ? SCENE_ALL : SCENE_STATIC);
                 if (pass == 0)
                     shadow = s;
                 else
                     staticShadow = s;
                 march = pass == 0 && !movingHit && !staticShadowRay && kept.shadow == STATIC_SHADOW_UNKNOWN &&
-                        ForgetMovingEntries();
+                        staticShadowKnowable;
             }
             if (!movingHit && staticShadowRay) {
                 if (!shadowKnown) {
@@ -279,7 +268,7 @@ void main()
             }
 #else
             if (!shadowKnown || !staticShadowRay)
-                shadow = LightShadow(lit.lightDir, lit.shadowOrigin);
+                shadow = LightShadow(lit.lightDir, lit.shadowOrigin, SCENE_STATIC_FILL ? SCENE_STATIC : SCENE_ALL);
 #endif
         }
         color = lit.ambient + lit.direct * shadow;

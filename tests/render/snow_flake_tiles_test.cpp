@@ -17,6 +17,7 @@
 #include "SnowFlakeTiles.h"
 #include "SnowHash.h"
 #include "SnowLayers.h"
+#include "StepLength.h"
 
 namespace {
 
@@ -211,6 +212,23 @@ TEST(SnowHash, FlakesFillTheirShareOfCellsWithNumbersSpreadEvenly)
     EXPECT_NEAR(sumXY / flakes, 0.0, 0.002);
     // A cell holds flakes in two neighbouring layers 0.08 of the times it holds one.
     EXPECT_NEAR(double(inBothLayers) / flakesBelowTop, 0.08, 0.006);
+}
+
+// Every draw of a frame takes the shared shifts: they must be that frame's,
+// from the first frame (count 0) on, and follow the count back and forth.
+TEST(FrameSnowLayerShifts, AreThoseOfTheFrameAskedFor)
+{
+    FrameSnowLayerShifts frameShifts;
+    for (const uint32_t frame : {0u, 0u, 1u, 1u, 97u, 1u, 100000u}) {
+        SCOPED_TRACE(frame);
+        glm::vec2 expected[SNOW_LAYER_COUNT];
+        snowLayerShifts(float(frame) * STEP_SECONDS_F, expected);
+        const glm::vec2* shifts = frameShifts.of(frame);
+        size_t differing = 0;
+        for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer)
+            differing += shifts[layer] != expected[layer];
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 } // namespace

@@ -159,6 +159,14 @@ void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
     g_rayHitMovingSlots = g_rayHitCommonSlots | g_rayHitFlakeSlots | g_rayHitFireSlots | g_rayHitSnowmanSlots;
 }
 
+// Whether moving entries may have crowded static ones out of the gather (it
+// is full and holds some): the static entries it holds then need not be all
+// that the ray passes.
+bool MovingEntriesMayCrowdStaticOnes()
+{
+    return g_rayHitSceneEntryCount >= MAX_RAY_ENTRIES && g_rayHitMovingSlots != 0u;
+}
+
 // An entry's object-space position, mesh type and sub-type.  The last
 // matrix element carries the type value: mesh type + sub-type.
 vec3 SceneEntryPos(uint entryIndex, vec3 pos, out uint type, out float typeFrac)
@@ -442,11 +450,6 @@ float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float tStart,
         prevRadius = radius;
     }
     return clamp(hit, 0.0, 1.0);
-}
-
-float RayMarch_Shadow(vec3 rayDir, vec3 rayOrigin, float hardness, float farPlane)
-{
-    return RayMarch_Shadow(rayDir, rayOrigin, hardness, 0.0, farPlane, 0.01, SCENE_ALL);
 }
 
 #include "flake_march.glsl"

@@ -168,7 +168,12 @@ LitHit LightHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
 }
 
 // The light's share that reaches a hit, 0 blocked to 1 in full light,
-// soft in between.  The entries along the shadow ray must be gathered.
-float LightShadow(vec3 lightDir, vec3 shadowOrigin) { return RayMarch_Shadow(lightDir, shadowOrigin, 25.0, 100.0); }
+// soft in between, past the gathered shapes of `which` (SCENE_ALL, or
+// SCENE_STATIC for the static scene's own shadow).  The entries along the
+// shadow ray must be gathered.
+float LightShadow(vec3 lightDir, vec3 shadowOrigin, int which)
+{
+    return RayMarch_Shadow(lightDir, shadowOrigin, 25.0, 0.0, 100.0, 0.01, which);
+}
 
 #endif

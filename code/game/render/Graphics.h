@@ -12,6 +12,7 @@
 #include "KeptTiles.h"
 #include "ShaderPrograms.h"
 #include "SnowFlakeBuffer.h"
+#include "SnowLayers.h"
 #include "StandInPicture.h"
 #include "StarField.h"
 #include "StaticSceneCache.h"
@@ -51,7 +52,7 @@ public:
     // were emptied for this pass.  True when it filled some of them.
     bool drawSceneTiles(bool refilled);
     // The whole scene, small, into the stand-in picture, for the tiles still
-    // waiting to be filled.
+    // waiting to be filled.  Within renderScene(), as is the next.
     void drawStandIn();
     // A share of the window-size kept static scene, behind a lower render
     // scale.  True when it drew some.
@@ -133,6 +134,9 @@ public:
     // The falling snow's flakes each tile can show, listed every frame: for
     // the scene target and the stand-in picture.
     SnowFlakeBuffer snowFlakes, standInSnowFlakes;
+    // The snow layers' shifts of the frame, for the flake lists and every
+    // scene program's uniforms.
+    FrameSnowLayerShifts snowShifts;
     // The stars averaged over the window pixels each render pixel covers.
     uint32_t skyStarsProgram = 0;
     StarField starField;
@@ -182,9 +186,17 @@ private:
     // The targets at the render size, and the window-size static scene.
     void destroyScaledTargets();
     void destroyFullSizeStatic();
+    // The frame's camera and static entries (staticSceneDigest), for the
+    // keys of every kept image the scene pass draws into: worked out as
+    // the pass starts.
+    uint64_t sceneDigest = 0;
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
+    // The camera, the time and the entries: the same for every target.
     void setSceneUniforms(uint32_t program);
+    // What the target drawn into wants: its size, and whether its sky leaves
+    // the stars out.  Each draw into a target sets it.
+    void setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater);
     // The uniform locations each program with specializations kept, asked
     // for once at start-up: the scene, sky tiles', lit tiles' and
     // window-size fill's, and the window's upscales.

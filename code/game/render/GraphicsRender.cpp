@@ -197,8 +197,8 @@ void Graphics::renderScene()
     // Only the used prefixes are copied.
     uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
-    const bool refilled =
-        bindStaticSceneCache(staticCache, staticSceneKey(scene.camera, levelSize(0), scene.entries(), scene.entryCount()));
+    sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
+    const bool refilled = bindStaticSceneCache(staticCache, staticSceneKey(sceneDigest, levelSize(0)));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
     // The star fields, once per size.  The window's own, for a lower scale,
@@ -223,7 +223,7 @@ void Graphics::renderScene()
     glActiveTexture(GL_TEXTURE0);
     setSceneUniforms(sceneProgram);
     bindStarField(starField);
-    snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, levelSize(0));
+    snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount), levelSize(0));
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
@@ -263,13 +263,8 @@ void Graphics::setSceneUniforms(uint32_t program)
     const glm::vec2 window(windowSize());
     if (active.takes(SCENE_WINDOW_SIZE, GL_FLOAT_VEC2))
         glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
-    if (active.takes(SCENE_SKY_STARS_LATER, GL_BOOL))
-        glUniform1i(SCENE_SKY_STARS_LATER, skyStarsLater());
-    if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2)) {
-        glm::vec2 snowShifts[SNOW_LAYER_COUNT];
-        snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts);
-        glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts[0].x);
-    }
+    if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2))
+        glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts.of(frameCount)[0].x);
     checkGLErrors();
 }
 
@@ -284,7 +279,7 @@ UniformLocations Graphics::uniformsOf(uint32_t program) const
 }
 
 // The scene target at the render size, colour and brightness at once, for
-// the scene program that is in use.
+// the scene program, which is in use.
 void Graphics::bindScenePicture()
 {
     const glm::uvec2 size = levelSize(0);
@@ -292,29 +287,32 @@ void Graphics::bindScenePicture()
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    const glm::vec2 sceneSize(size);
-    glUniform2fv(SCENE_RESOLUTION, 1, &sceneSize.x);
+    setTargetUniforms(sceneProgram, size, skyStarsLater());
+}
+
+// Only the scene target's sky leaves its stars to the output pass, and only
+// behind a lower scale (skyStarsLater).
+void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater)
+{
+    const glm::vec2 targetSize(size);
+    glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+    if (uniformsOf(program).takes(SCENE_SKY_STARS_LATER, GL_BOOL))
+        glUniform1i(SCENE_SKY_STARS_LATER, starsLater);
 }
 
 void Graphics::drawStandIn()
 {
-    bindStaticSceneCache(standIn.cache,
-                         staticSceneKey(scene.camera, standIn.size, scene.entries(), scene.entryCount()));
+    bindStaticSceneCache(standIn.cache, staticSceneKey(sceneDigest, standIn.size));
     setViewport(standIn.size);
     glBindFramebuffer(GL_FRAMEBUFFER, standIn.framebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    const glm::vec2 size(standIn.size);
-    glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
-    glUniform1i(TILES_ON, 0);
     // The stand-in picture's sky keeps its stars.
-    const bool starsLater = skyStarsLater() && uniformsOf(sceneProgram).takes(SCENE_SKY_STARS_LATER, GL_BOOL);
-    if (starsLater)
-        glUniform1i(SCENE_SKY_STARS_LATER, 0);
-    standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, standIn.size);
+    setTargetUniforms(sceneProgram, standIn.size, false);
+    glUniform1i(TILES_ON, 0);
+    standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount),
+                             standIn.size);
     drawFullScreenStrip();
-    if (starsLater)
-        glUniform1i(SCENE_SKY_STARS_LATER, 1);
 
     // Back to the full picture and its own kept images.
     snowFlakes.bind();
@@ -354,7 +352,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         if (tiles > 0) {
             glUseProgram(program);
             setSceneUniforms(program);
-            glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+            setTargetUniforms(program, size, skyStarsLater());
             drawTiles(program, first, tiles, size);
         }
         first += tiles;
@@ -411,8 +409,7 @@ void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::
 bool Graphics::fillFullSizeStatic()
 {
     const glm::uvec2 window = windowSize();
-    const bool refilled = bindStaticSceneCache(
-        fullSizeCache, staticSceneKey(scene.camera, window, scene.entries(), scene.entryCount()));
+    const bool refilled = bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
     if (refilled || !fullSizeTiles.matches(window, staticFillProgram))
         fullSizeTiles.reset(window, staticFillProgram, 1u, FillOrder::ROWS);
     // The pace follows the scale, which may change while it fills.
@@ -430,8 +427,8 @@ bool Graphics::fillFullSizeStatic()
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glUseProgram(staticFillProgram);
     setSceneUniforms(staticFillProgram);
-    const glm::vec2 size(window);
-    glUniform2fv(SCENE_RESOLUTION, 1, &size.x);
+    // Nothing shows this target's sky.
+    setTargetUniforms(staticFillProgram, window, false);
     glEnable(GL_PROGRAM_POINT_SIZE);
     drawTiles(staticFillProgram, 0, count, window);
     glDisable(GL_PROGRAM_POINT_SIZE);

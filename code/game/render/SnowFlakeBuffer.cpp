@@ -11,10 +11,8 @@ constexpr GLuint SNOW_FLAKE_TILES_BINDING = 3;
 
 } // namespace
 
-void SnowFlakeBuffer::update(float seconds, glm::uvec2 pictureSize)
+void SnowFlakeBuffer::update(float seconds, const glm::vec2* shifts, glm::uvec2 pictureSize)
 {
-    glm::vec2 shifts[SNOW_LAYER_COUNT];
-    snowLayerShifts(seconds, shifts);
     snowFlakeTiles(seconds, shifts, pictureSize, words);
     if (buffer == 0 || capacityWords < words.size()) {
         destroy();

@@ -13,9 +13,10 @@ public:
     SnowFlakeBuffer(const SnowFlakeBuffer&) = delete;
     SnowFlakeBuffer& operator=(const SnowFlakeBuffer&) = delete;
 
-    // Lists the flakes at `seconds` for a picture of `pictureSize` pixels,
-    // uploads them and binds the buffer for the scene shader.
-    void update(float seconds, glm::uvec2 pictureSize);
+    // Lists the flakes at `seconds`, with the layers' `shifts` of that time
+    // (snowLayerShifts), for a picture of `pictureSize` pixels, uploads them
+    // and binds the buffer for the scene shader.
+    void update(float seconds, const glm::vec2* shifts, glm::uvec2 pictureSize);
     // Binds the last list again (after another picture's).
     void bind() const;
     // Deletes the buffer (a GL call only if there is one).

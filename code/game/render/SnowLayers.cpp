@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "StepLength.h"
+
 void snowLayerShifts(float time, glm::vec2 shifts[SNOW_LAYER_COUNT])
 {
     for (uint32_t k = 0; k < SNOW_LAYER_SETS; ++k) {
@@ -15,4 +17,14 @@ void snowLayerShifts(float time, glm::vec2 shifts[SNOW_LAYER_COUNT])
                           downSpeed * (time + 1352.0f * fk) / fi);
         }
     }
+}
+
+const glm::vec2* FrameSnowLayerShifts::of(uint32_t frameCount)
+{
+    if (!known || frame != frameCount) {
+        snowLayerShifts(static_cast<float>(frameCount) * STEP_SECONDS_F, shifts);
+        frame = frameCount;
+        known = true;
+    }
+    return shifts;
 }

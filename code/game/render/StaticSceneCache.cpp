@@ -32,13 +32,12 @@ void clearTarget(uint32_t framebuffer)
 
 } // namespace
 
-uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const SceneEntry* entries, uint32_t entryCount)
+uint64_t staticSceneDigest(const Camera& camera, const SceneEntry* entries, uint32_t entryCount)
 {
-    uint64_t key = hashBytes(&camera.pos, sizeof camera.pos);
-    key = hashBytes(&camera.target, sizeof camera.target, key);
-    key = hashBytes(&camera.invFov, sizeof camera.invFov, key);
-    key = hashBytes(&camera.view, sizeof camera.view, key);
-    key = hashBytes(&renderSize, sizeof renderSize, key);
+    uint64_t digest = hashBytes(&camera.pos, sizeof camera.pos);
+    digest = hashBytes(&camera.target, sizeof camera.target, digest);
+    digest = hashBytes(&camera.invFov, sizeof camera.invFov, digest);
+    digest = hashBytes(&camera.view, sizeof camera.view, digest);
     // A sum of the entries' own digests does not depend on their order.
     uint64_t staticEntries = 0;
     for (uint32_t i = 0; i < entryCount; ++i) {
@@ -46,8 +45,10 @@ uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const Scene
         if (isStaticEntry(entry))
             staticEntries += hashBytes(&entry, sizeof entry);
     }
-    return hashBytes(&staticEntries, sizeof staticEntries, key);
+    return hashBytes(&staticEntries, sizeof staticEntries, digest);
 }
+
+uint64_t staticSceneKey(uint64_t sceneDigest, glm::uvec2 size) { return hashBytes(&size, sizeof size, sceneDigest); }
 
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)
 {

@@ -22,10 +22,13 @@ struct StaticSceneCache {
     bool filled = false;
 };
 
-// A digest of everything a kept static hit depends on: the camera, the render
-// size and the static entries, taken in any order (removing a moving entry
-// reorders the list but changes no static hit).
-uint64_t staticSceneKey(const Camera& camera, glm::uvec2 renderSize, const SceneEntry* entries, uint32_t entryCount);
+// A digest of what a kept static hit depends on besides the images' size:
+// the camera and the static entries, taken in any order (removing a moving
+// entry reorders the list but changes no static hit).  The same for every
+// kept image of a frame, so worked out once per frame.
+uint64_t staticSceneDigest(const Camera& camera, const SceneEntry* entries, uint32_t entryCount);
+// The key of kept images at `size`: that digest and the size.
+uint64_t staticSceneKey(uint64_t sceneDigest, glm::uvec2 size);
 
 // The images at `size`; false (and nothing made) on failure.
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache);

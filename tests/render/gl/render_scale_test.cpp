@@ -62,6 +62,19 @@ struct RenderScale : ::testing::Test {
         return pixels;
     }
 
+    // Attachment 0 of `framebuffer`, `size` pixels of RGBA bytes, rows
+    // bottom first.
+    static std::vector<uint8_t> readColour(uint32_t framebuffer, glm::uvec2 size)
+    {
+        std::vector<uint8_t> rgba(size_t(size.x) * size.y * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GLsizei(size.x), GLsizei(size.y), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return rgba;
+    }
+
     // The scene target and the bright part at `size`; the bloom chain's
     // levels are the window halved, from the first no larger than `size`.
     void expectTargetsAt(glm::uvec2 size)
@@ -231,6 +244,49 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     graphics->setRenderScale(1.0f);
     EXPECT_FALSE(graphics->hasFullSizeStatic());
     EXPECT_TRUE(frame() == full) << "scale 1 shows every pixel as before";
+}
+
+// Behind a lower scale the scene target's sky leaves its stars to the output
+// pass, but the stand-in picture, drawn in the same pass for the tiles that
+// wait for a refill, keeps them: each target gets its own, and the scene
+// target's sky drawn after the stand-in still leaves them out.
+TEST_F(RenderScale, TheStandInKeepsItsStarsAndTheSceneTargetLeavesThemOut)
+{
+    graphics->setRenderScale(0.5f);
+    frame();
+    for (int k = 0; k < 64 && graphics->fullSizeTiles.filling(); ++k)
+        frame();
+    graphics->setRenderScale(0.375f); // refills at the new size, the stand-in showing
+    ASSERT_TRUE(graphics->skyStarsLater());
+    graphics->frameCount = 1;
+    graphics->renderScene();
+    ASSERT_TRUE(graphics->keptTiles.filling());
+    const glm::uvec2 size = graphics->levelSize(0);
+    const std::vector<uint8_t> standIn = readColour(graphics->standIn.framebuffer, graphics->standIn.size);
+    const std::vector<uint8_t> filling = readColour(graphics->sceneFramebuffer, size);
+    frame();
+    const std::vector<uint8_t> filled = readColour(graphics->sceneFramebuffer, size);
+    // The sky (marked 0) drawn while the stand-in showed, as once filled.
+    size_t sky = 0, differing = 0;
+    for (size_t p = 0; p < filling.size(); p += 4) {
+        if (filling[p + 3] != 0)
+            continue;
+        ++sky;
+        differing += !std::equal(&filling[p], &filling[p + 3], &filled[p]);
+    }
+    EXPECT_GT(sky, 0u);
+    EXPECT_EQ(differing, 0u) << "of " << sky << " sky pixels";
+
+    // Without the window-size scene (a limit on targets that the window
+    // exceeds) the sky keeps its stars everywhere: the stand-in is the same.
+    const uint32_t limit = graphics->maxTargetExtent;
+    graphics->maxTargetExtent = WIDTH / 2;
+    resize(WIDTH, HEIGHT);
+    ASSERT_FALSE(graphics->skyStarsLater());
+    graphics->frameCount = 1;
+    graphics->renderScene();
+    graphics->maxTargetExtent = limit;
+    EXPECT_TRUE(readColour(graphics->standIn.framebuffer, graphics->standIn.size) == standIn);
 }
 
 TEST_F(RenderScale, TargetsStayWithinTheDriversLimitsAndALargerWindowStillFills)

@@ -60,8 +60,10 @@ protected:
     // bottom: the listed flakes' snow, then every layer's.
     std::vector<probe::Vec4> snow(glm::uvec2 size, float seconds)
     {
+        glm::vec2 shifts[SNOW_LAYER_COUNT];
+        snowLayerShifts(seconds, shifts);
         SnowFlakeBuffer flakes;
-        flakes.update(seconds, size);
+        flakes.update(seconds, shifts, size);
         std::vector<probe::Vec4> results = run(SNOW, size, size, seconds, 2);
         flakes.destroy();
         return results;

@@ -7,16 +7,20 @@
 // they are not filled yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "BusyScene.h"
+#include "Camera.h"
 #include "GameplayShared.h"
 #include "StartupScene.h"
 #include "GlTestContext.h"
+#include "GpuRecords.h"
 #include "Graphics.h"
+#include "MeshTypes.h"
 #include "Scene.h"
 #include "SceneTarget.h"
 
@@ -227,6 +231,53 @@ TEST_F(StaticSceneCache, AFullGatherOnTheFillingFrameKeepsNothingWrong)
     draw(); // fills the kept images with the crowds in front
     scene->removeObjects(crowd);
     expectSame(draw(), drawFromScratch());
+}
+
+// Kept images are emptied when their key changes, and every kept image of a
+// frame takes its key from the one digest of the frame: the key must follow
+// the size, the camera and every static entry, and nothing that moves.
+TEST(StaticSceneKey, FollowsTheSizeTheCameraAndTheStaticEntriesOnly)
+{
+    using Entries = std::vector<SceneEntry>;
+    const auto entryAt = [](uint32_t meshType, float x) {
+        SceneEntry entry{glm::translate(glm::mat4(1.0f), {-x, 0.0f, 0.0f})};
+        entry.setTypeValue(float(meshType));
+        return entry;
+    };
+    const Camera camera = fixedCamera();
+    const glm::uvec2 size(320, 240);
+    const Entries entries = {entryAt(MESH_GROUND, 0.0f), entryAt(MESH_PLAYER, 1.0f), entryAt(MESH_TREE, 2.0f),
+                             entryAt(MESH_SNOWBALL, 3.0f)};
+    struct Change {
+        const char* what;
+        void (*apply)(Camera&, glm::uvec2&, Entries&);
+        bool newKey;
+    };
+    const Change changes[] = {
+        {"one pixel wider", [](Camera&, glm::uvec2& s, Entries&) { s.x += 1; }, true},
+        {"width and height swapped", [](Camera&, glm::uvec2& s, Entries&) { s = {s.y, s.x}; }, true},
+        {"camera moved", [](Camera& c, glm::uvec2&, Entries&) { c.pos.x += 0.5f; }, true},
+        {"camera aimed elsewhere", [](Camera& c, glm::uvec2&, Entries&) { c.target.y += 0.5f; }, true},
+        {"longer lens", [](Camera& c, glm::uvec2&, Entries&) { c.invFov *= 1.5f; }, true},
+        {"camera turned", [](Camera& c, glm::uvec2&, Entries&) { c.view[0][1] = 0.1f; }, true},
+        {"tree moved", [](Camera&, glm::uvec2&, Entries& e) { e[2].inverseTransform[3][0] += 1.0f; }, true},
+        {"tree's shade", [](Camera&, glm::uvec2&, Entries& e) { e[2].setTypeValue(MESH_TREE + 0.5f); }, true},
+        {"ground removed", [](Camera&, glm::uvec2&, Entries& e) { e.erase(e.begin()); }, true},
+        {"player moved", [](Camera&, glm::uvec2&, Entries& e) { e[1].inverseTransform[3][1] += 1.0f; }, false},
+        {"snowball removed", [](Camera&, glm::uvec2&, Entries& e) { e.pop_back(); }, false},
+        {"entries reordered", [](Camera&, glm::uvec2&, Entries& e) { std::reverse(e.begin(), e.end()); }, false},
+    };
+    const uint64_t before =
+        staticSceneKey(staticSceneDigest(camera, entries.data(), uint32_t(entries.size())), size);
+    for (const Change& change : changes) {
+        Camera changedCamera = camera;
+        glm::uvec2 changedSize = size;
+        Entries changedEntries = entries;
+        change.apply(changedCamera, changedSize, changedEntries);
+        const uint64_t after = staticSceneKey(
+            staticSceneDigest(changedCamera, changedEntries.data(), uint32_t(changedEntries.size())), changedSize);
+        EXPECT_EQ(after != before, change.newKey) << change.what;
+    }
 }
 
 } // namespace
