@@ -3,6 +3,7 @@
 // window.  Everything from init() on needs the window's GL context.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "BloomLevels.h"
 #include "KeptTiles.h"
+#include "MovingTiles.h"
 #include "ShaderPrograms.h"
 #include "SnowFlakeBuffer.h"
 #include "SnowLayers.h"
@@ -190,6 +192,9 @@ private:
     // keys of every kept image the scene pass draws into: worked out as
     // the pass starts.
     uint64_t sceneDigest = 0;
+    // Where moving shapes and their shadows are this frame, for the tiles of
+    // the scene pass and of the window's upscale: made as the pass starts.
+    std::optional<MovingOutlines> movingOutlines;
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
     // The camera, the time and the entries: the same for every target.

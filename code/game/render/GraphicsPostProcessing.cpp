@@ -14,8 +14,6 @@
 
 #include "GlFunctions.h"
 #include "Graphics.h"
-#include "LightPosition.h"
-#include "MovingTiles.h"
 #include "StepLength.h"
 
 namespace {
@@ -64,20 +62,18 @@ void Graphics::drawUpscale()
     bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
     bindTexture(OUTPUT_STAR_STEADY_UNIT, windowStarField.steadyTexture);
     bindTexture(OUTPUT_STAR_GLINT_UNIT, windowStarField.glintTexture);
-    const bool tiled = outputShortCuts && hasFullSizeStatic() && fullSizeTiles.matches(window, staticFillProgram) &&
-                       window.x <= maxTargetExtent && window.y <= maxTargetExtent &&
-                       window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
-    OutputPlan& plan = outputPlan;
-    plan = OutputPlan{};
+    const bool tiled = outputShortCuts && movingOutlines && hasFullSizeStatic() &&
+                       fullSizeTiles.matches(window, staticFillProgram) && window.x <= maxTargetExtent &&
+                       window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
+    outputPlan = OutputPlan{};
     if (tiled) {
-        const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
         // Sky tiles blend the scene pixels around each window pixel, which
         // must lie within the tiles around it and show no stand-in.
         const glm::vec2 reach = glm::vec2(window) / glm::vec2(renderSize());
         const bool skyTiles = keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling() &&
                               std::max(reach.x, reach.y) < float(SCREEN_TILE_SIZE - 1);
         std::vector<uint32_t> origins;
-        plan = fullSizeTiles.planOutput(movingTiles(scene, window, light), skyTiles, origins);
+        outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), skyTiles, origins);
         uploadTiles(outputTileList, origins);
     }
     for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleSkyTilesProgram}) {
@@ -94,6 +90,7 @@ void Graphics::drawUpscale()
     if (tiled) {
         setViewport(window);
         glEnable(GL_PROGRAM_POINT_SIZE);
+        const OutputPlan& plan = outputPlan;
         drawTiles(upscaleKeptTilesProgram, 0, plan.kept, window);
         drawTiles(upscaleSkyTilesProgram, plan.kept, plan.sky, window);
         drawTiles(upscaleProgram, plan.kept + plan.sky, plan.mixed, window);

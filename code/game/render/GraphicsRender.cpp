@@ -198,6 +198,7 @@ void Graphics::renderScene()
     uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
     uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
     sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
+    movingOutlines.emplace(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z));
     const bool refilled = bindStaticSceneCache(staticCache, staticSceneKey(sceneDigest, levelSize(0)));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
@@ -336,9 +337,8 @@ bool Graphics::drawSceneTiles(bool refilled)
     }
     if (refilled || !keptTiles.matches(size, sceneProgram))
         keptTiles.reset(size, sceneProgram, standIn.size.x != 0 ? staticFillFrames : 1u);
-    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
     std::vector<uint32_t> origins;
-    const TilePlan plan = keptTiles.plan(movingTiles(scene, size, light), origins);
+    const TilePlan plan = keptTiles.plan(movingOutlines->tiles(size), origins);
     if (plan.standIn > 0)
         drawStandIn();
 

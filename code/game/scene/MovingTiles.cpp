@@ -70,15 +70,8 @@ glm::uvec2 tileCount(glm::uvec2 pictureSize)
     return (pictureSize + glm::uvec2(SCREEN_TILE_SIZE - 1)) / SCREEN_TILE_SIZE;
 }
 
-std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos)
+MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(scene.camera)
 {
-    const glm::uvec2 tiles = tileCount(pictureSize);
-    std::vector<uint8_t> marks(size_t(tiles.x) * tiles.y, 0);
-    const Camera& camera = scene.camera;
-    const glm::vec2 size(pictureSize);
-    const Projection projection{camera.pos,          camera.view[0], camera.view[1],
-                                glm::normalize(camera.target - camera.pos), size.y * camera.invFov,
-                                0.5f * size};
     const std::vector<EntryBox> boxes = scene.entryBoxes();
 
     // No static point lies below the lowest static box.
@@ -86,29 +79,11 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
     for (uint32_t i = 0; i < scene.entryCount(); ++i)
         if (isStaticEntry(scene.entries()[i]))
             floorY = std::min(floorY, boxes[i].min.y);
-    const uint8_t anything = MOVING_SHAPE | MOVING_SHADOW;
     // Without a static entry nothing is kept: every tile may as well be marked.
     if (!std::isfinite(floorY)) {
-        std::fill(marks.begin(), marks.end(), anything);
-        return marks;
+        everywhere = true;
+        return;
     }
-
-    const auto mark = [&](const Outline& outline, uint8_t what) {
-        if (outline.whole) {
-            std::fill(marks.begin(), marks.end(), anything);
-            return;
-        }
-        // Tile t covers pixels [16 t, 16 t + 16); pixel x's centre is x + 0.5.
-        const glm::vec2 lo = glm::floor((outline.lo - OUTLINE_MARGIN) / float(SCREEN_TILE_SIZE));
-        const glm::vec2 hi = glm::floor((outline.hi + OUTLINE_MARGIN) / float(SCREEN_TILE_SIZE));
-        const glm::vec2 last = glm::vec2(tiles) - 1.0f;
-        if (hi.x < 0.0f || hi.y < 0.0f || lo.x > last.x || lo.y > last.y)
-            return;
-        const glm::uvec2 from(glm::max(lo, glm::vec2(0.0f))), to(glm::min(hi, last));
-        for (uint32_t y = from.y; y <= to.y; ++y)
-            for (uint32_t x = from.x; x <= to.x; ++x)
-                marks[y * tiles.x + x] |= what;
-    };
 
     // A moving shadow shows only on static surfaces, and every one lies in
     // its entry's box; the shadow ray starts a little off the surface.
@@ -117,20 +92,11 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
         if (isStaticEntry(scene.entries()[i]))
             receivers.push_back({boxes[i].min - SHADOW_RAY_START, boxes[i].max + SHADOW_RAY_START});
 
-    const auto markBox = [&](const EntryBox& box, uint8_t what) {
-        glm::vec3 c[8];
-        corners(box, c);
-        Outline outline;
-        for (const glm::vec3& p : c)
-            outline.add(projection, p);
-        mark(outline, what);
-    };
-
     for (uint32_t i = 0; i < scene.entryCount(); ++i) {
         if (isStaticEntry(scene.entries()[i]))
             continue;
         // Camera rays through the box.
-        markBox(boxes[i], MOVING_SHAPE);
+        outlines.push_back({boxes[i], MOVING_SHAPE});
         glm::vec3 near[8];
         corners(boxes[i], near);
         // Where each corner's shadow ray, walked back from the light, reaches
@@ -140,8 +106,8 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
         for (int c = 0; c < 8; ++c) {
             const float drop = lightPos.y - near[c].y;
             if (!(drop > 1e-3f)) {
-                std::fill(marks.begin(), marks.end(), anything);
-                return marks;
+                everywhere = true;
+                return;
             }
             const float reach = std::max(0.0f, (near[c].y - floorY) / drop);
             far[c] = near[c] + (near[c] - lightPos) * reach;
@@ -158,9 +124,48 @@ std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm
             for (const EntryBox& receiver : receivers) {
                 const EntryBox meet{glm::max(shadow.min, receiver.min), glm::min(shadow.max, receiver.max)};
                 if (meet.min.x <= meet.max.x && meet.min.y <= meet.max.y && meet.min.z <= meet.max.z)
-                    markBox(meet, MOVING_SHADOW);
+                    outlines.push_back({meet, MOVING_SHADOW});
             }
         }
     }
+}
+
+std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize) const
+{
+    const glm::uvec2 tiles = tileCount(pictureSize);
+    const uint8_t anything = MOVING_SHAPE | MOVING_SHADOW;
+    std::vector<uint8_t> marks(size_t(tiles.x) * tiles.y, everywhere ? anything : 0);
+    if (everywhere)
+        return marks;
+    const glm::vec2 size(pictureSize);
+    const Projection projection{camera.pos,          camera.view[0], camera.view[1],
+                                glm::normalize(camera.target - camera.pos), size.y * camera.invFov,
+                                0.5f * size};
+    for (const auto& [box, what] : outlines) {
+        glm::vec3 c[8];
+        corners(box, c);
+        Outline outline;
+        for (const glm::vec3& p : c)
+            outline.add(projection, p);
+        if (outline.whole) {
+            std::fill(marks.begin(), marks.end(), anything);
+            return marks;
+        }
+        // Tile t covers pixels [16 t, 16 t + 16); pixel x's centre is x + 0.5.
+        const glm::vec2 lo = glm::floor((outline.lo - OUTLINE_MARGIN) / float(SCREEN_TILE_SIZE));
+        const glm::vec2 hi = glm::floor((outline.hi + OUTLINE_MARGIN) / float(SCREEN_TILE_SIZE));
+        const glm::vec2 last = glm::vec2(tiles) - 1.0f;
+        if (hi.x < 0.0f || hi.y < 0.0f || lo.x > last.x || lo.y > last.y)
+            continue;
+        const glm::uvec2 from(glm::max(lo, glm::vec2(0.0f))), to(glm::min(hi, last));
+        for (uint32_t y = from.y; y <= to.y; ++y)
+            for (uint32_t x = from.x; x <= to.x; ++x)
+                marks[y * tiles.x + x] |= what;
+    }
     return marks;
+}
+
+std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos)
+{
+    return MovingOutlines(scene, lightPos).tiles(pictureSize);
 }

@@ -9,10 +9,14 @@
 // in pieces, each only where it meets a static entry's box (a shadow in
 // mid-air shows nowhere).
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+
+#include "Camera.h"
+#include "EntryBox.h"
 
 class Scene;
 
@@ -30,3 +34,17 @@ glm::uvec2 tileCount(glm::uvec2 pictureSize);
 // where a moving entry may show, MOVING_SHADOW where its shadow may.  `pictureSize` is what the camera's
 // rays are spread over (the render size).
 std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos);
+
+// The same in two steps, for a frame that marks tiles at more than one
+// size: the world boxes whose outlines mark tiles (the moving boxes, and the
+// pieces of their shadows on static boxes), once; then each size's tiles.
+class MovingOutlines {
+public:
+    MovingOutlines(const Scene& scene, glm::vec3 lightPos);
+    std::vector<uint8_t> tiles(glm::uvec2 pictureSize) const;
+
+private:
+    Camera camera;
+    std::vector<std::pair<EntryBox, uint8_t>> outlines;
+    bool everywhere = false;
+};
