@@ -68,9 +68,10 @@ vec3 SceneColour(vec2 texCoord)
         return clamp(texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0).rgb, 0.0, 1.0);
     if (OUTPUT_SKY_TILES) {
         // Sky and moving shapes only: the linear lookup's mark is
-        // MARK_MOVING times the moving texels' share.
+        // MARK_MOVING times the moving texels' share (to 8 bits).
         vec4 scene = texture(in_textures[0], texCoord);
-        return clamp(scene.rgb + WindowStarLight() * (1.0 - scene.a / MARK_MOVING), 0.0, 1.0);
+        float skyShare = clamp(1.0 - scene.a / MARK_MOVING, 0.0, 1.0);
+        return clamp(scene.rgb + WindowStarLight() * skyShare, 0.0, 1.0);
     }
     if (!in_fullSizeStatic)
         return texture(in_textures[0], texCoord).rgb;
