@@ -12,16 +12,19 @@
 // two fine levels blurred close in), the bloom alone at the render size;
 // then 3, the window: the scene colour and that bloom scaled up, added and
 // tone-mapped.  With the window-size static scene, the window is drawn in
-// 16 x 16 tiles, and two kinds of tile take a short cut: 4, every pixel a
+// 16 x 16 tiles, and three kinds of tile take a short cut: 4, every pixel a
 // static surface with its kept colour and nothing moving near (no lookup of
-// the scene), and 5, no static surface near (the sky, perhaps with moving
-// shapes in it: one linear lookup of the scene).
+// the scene); 6, the same with moving shadows near (the kept colour shaded
+// as the scene pixels' marks say: one gather); and 5, no static surface
+// near (the sky, perhaps with moving shapes in it: one linear lookup of the
+// scene).
 // A constant, not a loop or a branch, because this driver pays dearly for
 // texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
 const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
 const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
 const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5;
+const bool OUTPUT_SHADED_TILES = OUTPUT_STAGE == 6;
 const int OUTPUT_NEAR_LEVELS = OUTPUT_STAGE == 2 ? 2 : 1;
 // The size of the target in pixels.
 layout(location = 11) uniform vec2 in_resolution;
@@ -66,6 +69,16 @@ vec3 SceneColour(vec2 texCoord)
 {
     if (OUTPUT_KEPT_TILES)
         return clamp(texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0).rgb, 0.0, 1.0);
+    if (OUTPUT_SHADED_TILES) {
+        // Static texels, or sky at an outline, which is left out.
+        vec4 marks = textureGather(in_textures[0], texCoord, 3);
+        vec2 f = fract(texCoord * vec2(textureSize(in_textures[0], 0)) - 0.5);
+        vec4 weights = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
+        vec4 staticWeights = weights * step(MARK_STATIC_FROM, marks);
+        float total = dot(staticWeights, vec4(1.0));
+        float shade = total > 0.0 ? dot(staticWeights, marks * 2.0 - 1.0) / total : 1.0;
+        return clamp(texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0).rgb * shade, 0.0, 1.0);
+    }
     if (OUTPUT_SKY_TILES) {
         // Sky and moving shapes only: the linear lookup's mark is
         // MARK_MOVING times the moving texels' share (to 8 bits).

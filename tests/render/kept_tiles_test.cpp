@@ -213,10 +213,11 @@ std::vector<float> windowColours()
 
 // The output pass's short cuts behind a lower scale: a tile shows its kept
 // colours only where every pixel has one and nothing moving nor its shadow
-// is near; a tile takes the sky's linear lookup only where it and every
-// tile around it are sky (a window pixel blends scene pixels beyond its
-// tile), moving shapes or not, and only when the scene picture shows no
-// stand-in.
+// is near, and shades them by the scene's marks only where no moving shape
+// is in it or around it; a tile takes the sky's linear lookup only where it
+// and every tile around it are sky, moving shapes or not.  A window pixel
+// blends scene pixels beyond its tile, and those that read the scene need
+// one without stand-in.
 TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
 {
     KeptTiles tiles;
@@ -225,21 +226,22 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
     std::vector<uint8_t> moving(24, 0);
     tiles.planFill(origins);
     tiles.check(windowColours());
-    moving[0] = MOVING_SHADOW;        // bottom left, kept colours
+    moving[0] = MOVING_SHADOW;        // bottom left, kept colours, a shape beside
+    moving[3] = MOVING_SHADOW;        // kept colours, no shape near
     moving[1 * 6 + 1] = MOVING_SHAPE; // kept colours
     moving[3 * 6 + 0] = MOVING_SHAPE; // top left, sky
 
     struct Case {
-        bool skyTiles;
-        std::set<uint32_t> kept, sky;
+        bool readsScene;
+        std::set<uint32_t> kept, shaded, sky;
     };
-    const std::set<uint32_t> keptAlone = {1, 2, 3, 5, 6};
+    const std::set<uint32_t> keptAlone = {1, 2, 5, 6};
     const std::set<uint32_t> skyAround = {16, 17, 18, 19, 20, 21, 22, 23};
-    for (const Case& c : {Case{true, keptAlone, skyAround}, Case{false, keptAlone, {}}}) {
-        SCOPED_TRACE(c.skyTiles);
-        const OutputPlan plan = tiles.planOutput(moving, c.skyTiles, origins);
+    for (const Case& c : {Case{true, keptAlone, {3}, skyAround}, Case{false, keptAlone, {}, {}}}) {
+        SCOPED_TRACE(c.readsScene);
+        const OutputPlan plan = tiles.planOutput(moving, c.readsScene, origins);
         ASSERT_EQ(origins.size(), 24u);
-        EXPECT_EQ(plan.kept + plan.sky + plan.mixed, 24u);
+        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.mixed, 24u);
         const auto tilesOf = [&](uint32_t first, uint32_t count) {
             std::set<uint32_t> listed;
             for (uint32_t i = first; i < first + count; ++i)
@@ -247,7 +249,8 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
             return listed;
         };
         EXPECT_EQ(tilesOf(0, plan.kept), c.kept);
-        EXPECT_EQ(tilesOf(plan.kept, plan.sky), c.sky);
+        EXPECT_EQ(tilesOf(plan.kept, plan.shaded), c.shaded);
+        EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.sky), c.sky);
         EXPECT_EQ(tilesOf(0, 24).size(), 24u) << "every tile once";
     }
 }

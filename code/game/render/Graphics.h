@@ -105,10 +105,9 @@ public:
     // render size (with one or, below half the window's size, two fine
     // levels blurred close in), then the window.
     uint32_t blurAddProgram = 0, bloomProgram = 0, bloomLowScaleProgram = 0, upscaleProgram = 0;
-    // The window's tiles where nothing moving shows, with the window-size
-    // static scene: those whose every pixel has its kept colour, and those
-    // of sky alone.
-    uint32_t upscaleKeptTilesProgram = 0, upscaleSkyTilesProgram = 0;
+    // The window's short-cut tiles (OutputPlan), with the window-size
+    // static scene: kept colours, kept colours under moving shadows, sky.
+    uint32_t upscaleKeptTilesProgram = 0, upscaleShadedTilesProgram = 0, upscaleSkyTilesProgram = 0;
     // The scene shader made to only take kept colours, for the kept tiles,
     // and to work out only the sky beside them, for the sky tiles.
     uint32_t keptTilesProgram = 0, skyTilesProgram = 0;
@@ -205,7 +204,7 @@ private:
     // The uniform locations each program with specializations kept, asked
     // for once at start-up: the scene, sky tiles', lit tiles' and
     // window-size fill's, and the window's upscales.
-    std::array<std::pair<uint32_t, UniformLocations>, 7> sceneUniforms{};
+    std::array<std::pair<uint32_t, UniformLocations>, 8> sceneUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(TileList& list, const std::vector<uint32_t>& origins);

@@ -67,16 +67,18 @@ void Graphics::drawUpscale()
                        window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
     outputPlan = OutputPlan{};
     if (tiled) {
-        // Sky tiles blend the scene pixels around each window pixel, which
-        // must lie within the tiles around it and show no stand-in.
+        // Shaded and sky tiles blend the scene pixels around each window
+        // pixel, which must lie within the tiles around it and show no
+        // stand-in.
         const glm::vec2 reach = glm::vec2(window) / glm::vec2(renderSize());
-        const bool skyTiles = keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling() &&
-                              std::max(reach.x, reach.y) < float(SCREEN_TILE_SIZE - 1);
+        const bool readsScene = keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling() &&
+                                std::max(reach.x, reach.y) < float(SCREEN_TILE_SIZE - 1);
         std::vector<uint32_t> origins;
-        outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), skyTiles, origins);
+        outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, origins);
         uploadTiles(outputTileList, origins);
     }
-    for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleSkyTilesProgram}) {
+    for (uint32_t program :
+         {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram, upscaleSkyTilesProgram}) {
         glUseProgram(program);
         const UniformLocations active = uniformsOf(program);
         if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
@@ -91,9 +93,14 @@ void Graphics::drawUpscale()
         setViewport(window);
         glEnable(GL_PROGRAM_POINT_SIZE);
         const OutputPlan& plan = outputPlan;
-        drawTiles(upscaleKeptTilesProgram, 0, plan.kept, window);
-        drawTiles(upscaleSkyTilesProgram, plan.kept, plan.sky, window);
-        drawTiles(upscaleProgram, plan.kept + plan.sky, plan.mixed, window);
+        uint32_t first = 0;
+        for (const auto& [program, tiles] : {std::pair{upscaleKeptTilesProgram, plan.kept},
+                                             std::pair{upscaleShadedTilesProgram, plan.shaded},
+                                             std::pair{upscaleSkyTilesProgram, plan.sky},
+                                             std::pair{upscaleProgram, plan.mixed}}) {
+            drawTiles(program, first, tiles, window);
+            first += tiles;
+        }
         glDisable(GL_PROGRAM_POINT_SIZE);
         return;
     }

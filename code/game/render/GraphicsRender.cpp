@@ -54,6 +54,7 @@ constexpr ShaderConstant OUTPUT_BLOOM_LOW_SCALE = {0, 2};
 constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
 constexpr ShaderConstant OUTPUT_UPSCALE_KEPT_TILES = {0, 4};
 constexpr ShaderConstant OUTPUT_UPSCALE_SKY_TILES = {0, 5};
+constexpr ShaderConstant OUTPUT_UPSCALE_SHADED_TILES = {0, 6};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
@@ -109,6 +110,7 @@ Graphics::~Graphics()
     deleteProgram(upscaleProgram);
     deleteProgram(upscaleKeptTilesProgram);
     deleteProgram(upscaleSkyTilesProgram);
+    deleteProgram(upscaleShadedTilesProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(skyTilesProgram);
@@ -152,6 +154,8 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleProgram, &OUTPUT_UPSCALE);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleKeptTilesProgram, &OUTPUT_UPSCALE_KEPT_TILES);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSkyTilesProgram, &OUTPUT_UPSCALE_SKY_TILES);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleShadedTilesProgram,
+                    &OUTPUT_UPSCALE_SHADED_TILES);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
@@ -166,13 +170,13 @@ bool Graphics::init()
         flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 || standInTilesProgram == 0 ||
         staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
-        upscaleSkyTilesProgram == 0) {
+        upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
     uint32_t slot = 0;
     for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, staticFillProgram, upscaleProgram,
-                             upscaleKeptTilesProgram, upscaleSkyTilesProgram})
+                             upscaleKeptTilesProgram, upscaleShadedTilesProgram, upscaleSkyTilesProgram})
         sceneUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);

@@ -86,34 +86,40 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     return plan;
 }
 
-OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool skyTiles,
+OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsScene,
                                  std::vector<uint32_t>& origins) const
 {
     origins.clear();
-    enum Program { KEPT_COLOURS, SKY_ALONE, MIXED };
+    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, MIXED };
     // A window pixel blends the scene pixels around it, which may lie in the
     // next tile; the sky takes no shadow.
+    const auto noShape = [&](uint32_t t) { return !(moving[t] & MOVING_SHAPE); };
+    const auto skyOnly = [&](uint32_t t) { return states[t] == SKY_ONLY; };
     const auto program = [&](uint32_t t) {
         if (states[t] == KEPT && !moving[t])
             return KEPT_COLOURS;
-        if (skyTiles && skyAround(t))
+        if (readsScene && states[t] == KEPT && allAround(t, noShape))
+            return SHADED;
+        if (readsScene && allAround(t, skyOnly))
             return SKY_ALONE;
         return MIXED;
     };
     const auto pick = [&](Program which) { return [&, which](uint32_t t) { return program(t) == which; }; };
     OutputPlan plan;
     plan.kept = listTiles(pick(KEPT_COLOURS), origins);
+    plan.shaded = listTiles(pick(SHADED), origins);
     plan.sky = listTiles(pick(SKY_ALONE), origins);
     plan.mixed = listTiles(pick(MIXED), origins);
     return plan;
 }
 
-bool KeptTiles::skyAround(uint32_t t) const
+template <typename Holds>
+bool KeptTiles::allAround(uint32_t t, Holds holds) const
 {
     const glm::ivec2 at(int(t % tiles.x), int(t / tiles.x));
     for (int y = std::max(at.y - 1, 0); y <= std::min(at.y + 1, int(tiles.y) - 1); ++y)
         for (int x = std::max(at.x - 1, 0); x <= std::min(at.x + 1, int(tiles.x) - 1); ++x)
-            if (states[size_t(y) * tiles.x + x] != SKY_ONLY)
+            if (!holds(uint32_t(y) * tiles.x + uint32_t(x)))
                 return false;
     return true;
 }

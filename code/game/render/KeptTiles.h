@@ -33,11 +33,13 @@ struct TilePlan {
 
 // How the output pass behind a lower render scale draws the window (the
 // window-size kept images' tiles): `kept` tiles, where every pixel shows its
-// kept colour and nothing moving nor its shadow can show, then `sky` tiles,
-// where they and the tiles around them are all sky (moving shapes may show
-// in front), then `mixed` for the rest.
+// kept colour and nothing moving nor its shadow can show; `shaded` tiles,
+// the same but for moving shadows (no moving shape in them or the tiles
+// around them), which darken the kept colours as the scene pixels say;
+// `sky` tiles, where they and the tiles around them are all sky (moving
+// shapes may show in front); then `mixed` for the rest.
 struct OutputPlan {
-    uint32_t kept = 0, sky = 0, mixed = 0;
+    uint32_t kept = 0, shaded = 0, sky = 0, mixed = 0;
 };
 
 // The order tiles fill in: spread over the picture (see above), or row by
@@ -65,9 +67,10 @@ public:
     bool filling() const { return nextFill < states.size(); }
 
     // The output pass's draw lists, in the plan's order; `moving` as for
-    // plan().  `skyTiles`: whether the scene picture has only the sky and
-    // moving shapes (no stand-in) where the window's tiles do.
-    OutputPlan planOutput(const std::vector<uint8_t>& moving, bool skyTiles, std::vector<uint32_t>& origins) const;
+    // plan().  `readsScene`: whether tiles that read the scene picture may
+    // take short cuts (shaded and sky tiles): it shows no stand-in, and the
+    // scene pixels a window pixel blends lie within the tiles around it.
+    OutputPlan planOutput(const std::vector<uint8_t>& moving, bool readsScene, std::vector<uint32_t>& origins) const;
 
     // For kept images that no pass draws from directly (the window-size
     // ones behind a lower render scale), filled by a program that moving
@@ -97,8 +100,9 @@ private:
     // Appends the tiles that `which` picks, in order; returns their number.
     template <typename Picks>
     uint32_t listTiles(Picks which, std::vector<uint32_t>& origins) const;
-    // Whether tile t and the tiles around it are all sky.
-    bool skyAround(uint32_t t) const;
+    // Whether `holds` is true of tile t and of every tile around it.
+    template <typename Holds>
+    bool allAround(uint32_t t, Holds holds) const;
     // Marks this frame's share of fillOrder as filling and lists them;
     // tiles filling since the last frame become unknown.
     uint32_t startFill(std::vector<uint32_t>* origins);

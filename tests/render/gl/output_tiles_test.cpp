@@ -1,8 +1,9 @@
-// Behind a lower render scale the window is drawn in tiles, and two kinds of
-// tile take short cuts: those where every pixel shows its kept static colour
-// with nothing moving near, and those with no static surface near (sky, and
-// moving shapes in front of it).  Each must show what the whole upscale
-// shows there, in a frame of play with snowflakes all over the sky.
+// Behind a lower render scale the window is drawn in tiles, and three kinds
+// of tile take short cuts: those where every pixel shows its kept static
+// colour with nothing moving near, the same under moving shadows, and those
+// with no static surface near (sky, and moving shapes in front of it).  Each
+// must show what the whole upscale shows there, in a frame of play with
+// snowflakes all over the sky and their shadows on the ground.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,8 +75,9 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
         const std::vector<uint8_t> tiled = frame(2);
         const OutputPlan plan = graphics->outputPlan;
         const uint32_t tiles = (WIDTH / 16) * (HEIGHT / 16);
-        EXPECT_EQ(plan.kept + plan.sky + plan.mixed, tiles);
+        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.mixed, tiles);
         EXPECT_GT(plan.kept, 0u) << "the ground and the trees away from the flakes";
+        EXPECT_GT(plan.shaded, 0u) << "the ground under the flakes' shadows";
         EXPECT_GT(plan.sky, tiles / 4) << "the sky, flakes in it or not";
         EXPECT_GT(plan.mixed, 0u);
 
@@ -85,8 +87,9 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
         const golden::Rgb8 a{WIDTH, HEIGHT, whole}, b{WIDTH, HEIGHT, tiled};
         const golden::Difference d = golden::compare(a, b);
         const double db = golden::psnr(whole, tiled);
-        std::printf("scale %.2f: kept %u, sky %u, mixed %u tiles; %.2f dB, %.4f %% over 8/255, largest %d\n", scale,
-                    plan.kept, plan.sky, plan.mixed, db, d.shareOver8 * 100.0, d.largest);
+        std::printf("scale %.2f: kept %u, shaded %u, sky %u, mixed %u tiles; %.2f dB, %.4f %% over 8/255, "
+                    "largest %d\n",
+                    scale, plan.kept, plan.shaded, plan.sky, plan.mixed, db, d.shareOver8 * 100.0, d.largest);
         EXPECT_GT(db, 50.0);
         EXPECT_LE(d.largest, 8) << "a star over a flake, or a flake's shadow left out, is far more";
     }
