@@ -58,6 +58,14 @@ vec3 WindowStarLight()
     return steady.rgb + glint * (twinkle * twinkle);
 }
 
+// The bilinear weights of the four texels around a point, in the order a
+// gather takes them, (0,1) (1,1) (1,0) (0,0), for its fraction `f` of a
+// texel past the lower left one's centre.
+vec4 BilinearWeights(vec2 f)
+{
+    return vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
+}
+
 // The scene colour at this window pixel, from the four scene pixels around
 // it, each taken for what it saw: where the window pixel shows a static
 // surface, the static ones give its own window-size colour (shaded as they
@@ -72,8 +80,7 @@ vec3 SceneColour(vec2 texCoord)
     if (OUTPUT_SHADED_TILES) {
         // Static texels, or sky at an outline, which is left out.
         vec4 marks = textureGather(in_textures[0], texCoord, 3);
-        vec2 f = fract(texCoord * vec2(textureSize(in_textures[0], 0)) - 0.5);
-        vec4 weights = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
+        vec4 weights = BilinearWeights(fract(texCoord * vec2(textureSize(in_textures[0], 0)) - 0.5));
         vec4 staticWeights = weights * step(MARK_STATIC_FROM, marks);
         float total = dot(staticWeights, vec4(1.0));
         float shade = total > 0.0 ? dot(staticWeights, marks * 2.0 - 1.0) / total : 1.0;
@@ -103,7 +110,7 @@ vec3 SceneColour(vec2 texCoord)
     vec4 t3 = texelFetch(in_textures[0], lo, 0);
     vec4 marks = vec4(t0.a, t1.a, t2.a, t3.a);
     mat4x3 texels = mat4x3(t0.rgb, t1.rgb, t2.rgb, t3.rgb);
-    vec4 weights = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
+    vec4 weights = BilinearWeights(f);
     vec3 scene = texels * weights;
     vec4 isSky = vec4(lessThan(marks, vec4(MARK_SKY_BELOW)));
     vec3 stars = WindowStarLight();

@@ -202,9 +202,9 @@ private:
     // the stars out.  Each draw into a target sets it.
     void setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater);
     // The uniform locations each program with specializations kept, asked
-    // for once at start-up: the scene, sky tiles', lit tiles' and
-    // window-size fill's, and the window's upscales.
-    std::array<std::pair<uint32_t, UniformLocations>, 8> sceneUniforms{};
+    // for once at start-up: the scene, sky tiles', lit tiles', stand-in
+    // tiles' and window-size fill's, and the window's upscales.
+    std::array<std::pair<uint32_t, UniformLocations>, 9> programUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(TileList& list, const std::vector<uint32_t>& origins);

@@ -175,9 +175,10 @@ bool Graphics::init()
         return false;
     }
     uint32_t slot = 0;
-    for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, staticFillProgram, upscaleProgram,
-                             upscaleKeptTilesProgram, upscaleShadedTilesProgram, upscaleSkyTilesProgram})
-        sceneUniforms[slot++] = {program, activeUniformLocations(program)};
+    for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, standInTilesProgram, staticFillProgram,
+                             upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
+                             upscaleSkyTilesProgram})
+        programUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);
     checkGLErrors();
@@ -277,7 +278,7 @@ void Graphics::setSceneUniforms(uint32_t program)
 // asked for its locations each time.
 UniformLocations Graphics::uniformsOf(uint32_t program) const
 {
-    for (const auto& [linked, uniforms] : sceneUniforms)
+    for (const auto& [linked, uniforms] : programUniforms)
         if (linked == program)
             return uniforms;
     return activeUniformLocations(program);
@@ -347,7 +348,6 @@ bool Graphics::drawSceneTiles(bool refilled)
         drawStandIn();
 
     uploadTiles(sceneTileList, origins);
-    const glm::vec2 targetSize(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
     drawTiles(keptTilesProgram, 0, plan.kept, size);
     // The other scene programs take this frame's uniforms too.
@@ -369,7 +369,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         glBindTexture(GL_TEXTURE_2D, standIn.brightTexture);
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(standInTilesProgram);
-        glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
+        setTargetUniforms(standInTilesProgram, size, skyStarsLater());
         drawTiles(standInTilesProgram, first + plan.full, plan.standIn, size);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);

@@ -62,7 +62,7 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     TilePlan plan;
     plan.filled = startFill(nullptr);
 
-    enum Program { KEPT_COLOURS, SKY_AND_KEPT, LIT, FULL, STAND_IN };
+    enum Program { KEPT_COLOURS, SKY_AND_KEPT, LIT, FULL, STAND_IN, PROGRAMS };
     // Tiles filled before this frame have every static hit kept.
     const auto program = [&](uint32_t t) {
         if (states[t] == UNFILLED)
@@ -73,12 +73,12 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
             return SKY_AND_KEPT;
         return states[t] != FILLING && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
     };
-    const auto pick = [&](Program which) { return [&, which](uint32_t t) { return program(t) == which; }; };
-    plan.kept = listTiles(pick(KEPT_COLOURS), origins);
-    plan.sky = listTiles(pick(SKY_AND_KEPT), origins);
-    plan.lit = listTiles(pick(LIT), origins);
-    plan.full = listTiles(pick(FULL), origins);
-    plan.standIn = listTiles(pick(STAND_IN), origins);
+    const auto listed = listByProgram<PROGRAMS>(program, origins);
+    plan.kept = listed[KEPT_COLOURS];
+    plan.sky = listed[SKY_AND_KEPT];
+    plan.lit = listed[LIT];
+    plan.full = listed[FULL];
+    plan.standIn = listed[STAND_IN];
     const uint32_t count = static_cast<uint32_t>(states.size());
     for (uint32_t t = 0; t < count; ++t)
         if ((states[t] == FILLING || states[t] == UNKNOWN) && !moving[t])
@@ -90,7 +90,7 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
                                  std::vector<uint32_t>& origins) const
 {
     origins.clear();
-    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, MIXED };
+    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, MIXED, PROGRAMS };
     // A window pixel blends the scene pixels around it, which may lie in the
     // next tile; the sky takes no shadow.
     const auto noShape = [&](uint32_t t) { return !(moving[t] & MOVING_SHAPE); };
@@ -104,12 +104,12 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
             return SKY_ALONE;
         return MIXED;
     };
-    const auto pick = [&](Program which) { return [&, which](uint32_t t) { return program(t) == which; }; };
+    const auto listed = listByProgram<PROGRAMS>(program, origins);
     OutputPlan plan;
-    plan.kept = listTiles(pick(KEPT_COLOURS), origins);
-    plan.shaded = listTiles(pick(SHADED), origins);
-    plan.sky = listTiles(pick(SKY_ALONE), origins);
-    plan.mixed = listTiles(pick(MIXED), origins);
+    plan.kept = listed[KEPT_COLOURS];
+    plan.shaded = listed[SHADED];
+    plan.sky = listed[SKY_ALONE];
+    plan.mixed = listed[MIXED];
     return plan;
 }
 
@@ -124,15 +124,21 @@ bool KeptTiles::allAround(uint32_t t, Holds holds) const
     return true;
 }
 
-template <typename Picks>
-uint32_t KeptTiles::listTiles(Picks which, std::vector<uint32_t>& origins) const
+template <size_t N, typename Picks>
+std::array<uint32_t, N> KeptTiles::listByProgram(Picks programOf, std::vector<uint32_t>& origins) const
 {
-    const size_t first = origins.size();
     const uint32_t count = static_cast<uint32_t>(states.size());
-    for (uint32_t t = 0; t < count; ++t)
-        if (which(t))
-            origins.push_back(packedOrigin(t));
-    return static_cast<uint32_t>(origins.size() - first);
+    std::vector<uint8_t> programs(count);
+    std::array<uint32_t, N> listed{};
+    for (uint32_t t = 0; t < count; ++t) {
+        programs[t] = static_cast<uint8_t>(programOf(t));
+        ++listed[programs[t]];
+    }
+    for (size_t which = 0; which < N; ++which)
+        for (uint32_t t = 0; t < count; ++t)
+            if (programs[t] == which)
+                origins.push_back(packedOrigin(t));
+    return listed;
 }
 
 uint32_t KeptTiles::packedOrigin(uint32_t tile) const

@@ -15,6 +15,8 @@
 // shares are spread over the whole picture (each 2 x 2 block of tiles gives
 // one tile to each quarter of the fill), so that every filling frame costs
 // about the same: the ground costs far more to march than the sky.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -97,9 +99,11 @@ private:
     // FILLING: filled in this frame (UNKNOWN from the next).  KEPT: every
     // colour kept; SKY: some sky, every other colour kept; SKY_ONLY: all sky.
     enum State : uint8_t { UNFILLED, FILLING, UNKNOWN, KEPT, SKY, SKY_ONLY, NEVER };
-    // Appends the tiles that `which` picks, in order; returns their number.
-    template <typename Picks>
-    uint32_t listTiles(Picks which, std::vector<uint32_t>& origins) const;
+    // Appends every tile, asking `programOf` once for each: program 0's
+    // tiles first, then program 1's and so on, each in tile order.  Returns
+    // how many each program has.
+    template <size_t N, typename Picks>
+    std::array<uint32_t, N> listByProgram(Picks programOf, std::vector<uint32_t>& origins) const;
     // Whether `holds` is true of tile t and of every tile around it.
     template <typename Holds>
     bool allAround(uint32_t t, Holds holds) const;
