@@ -40,22 +40,26 @@ layout(location = 0) out vec4 out_color;
 layout(location = 12) uniform bool in_fullSizeStatic;
 layout(binding = 6) uniform sampler2D in_fullSizeColour;
 // With it, the window's own star field (sky_stars.frag at the window's
-// size): the scene pass leaves the stars out of the sky's colour, and they
-// are added here where the sky shows, at the time `in_time` (seconds).
+// size) and falling snow (snow_sprites.frag, this frame's brightness): the
+// scene pass leaves both out of the sky's colour, and they are added here
+// where the sky shows, the stars twinkling at the time `in_time` (seconds).
 layout(binding = 7) uniform sampler2D in_windowStarSteady; // a: the glint's twinkle phase
 layout(binding = 8) uniform sampler2D in_windowStarGlint;
+layout(binding = 9) uniform sampler2D in_windowSnow;
 layout(location = 14) uniform float in_time;
 
 #include "scene/scene_marks.glsl"
+#include "scene/snow_flake.glsl"
 #include "scene/star_twinkle.glsl"
 
-// The window pixel's stars.
-vec3 WindowStarLight()
+// The window pixel's stars and snow.
+vec3 WindowSkyDetail()
 {
-    vec4 steady = texelFetch(in_windowStarSteady, ivec2(gl_FragCoord.xy), 0);
-    vec3 glint = texelFetch(in_windowStarGlint, ivec2(gl_FragCoord.xy), 0).rgb;
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 steady = texelFetch(in_windowStarSteady, pixel, 0);
+    vec3 glint = texelFetch(in_windowStarGlint, pixel, 0).rgb;
     float twinkle = StarTwinkle(in_time, steady.a);
-    return steady.rgb + glint * (twinkle * twinkle);
+    return SNOW_COLOUR * texelFetch(in_windowSnow, pixel, 0).r + (steady.rgb + glint * (twinkle * twinkle));
 }
 
 // The bilinear weights of the four texels around a point, in the order a
@@ -70,9 +74,9 @@ vec4 BilinearWeights(vec2 f)
 // it, each taken for what it saw: where the window pixel shows a static
 // surface, the static ones give its own window-size colour (shaded as they
 // are) and sky ones are left out; where it shows the sky, static ones are
-// left out, and sky ones take the window pixel's own stars.  So an outline
-// against the sky stays as sharp as the window, and so do the stars.  The
-// scene target holds colours up to 1, and so does the result.
+// left out, and sky ones take the window pixel's own stars and snow.  So an
+// outline against the sky stays as sharp as the window, and so do the stars
+// and the snow.  The scene target holds colours up to 1, and so does the result.
 vec3 SceneColour(vec2 texCoord)
 {
     if (OUTPUT_KEPT_TILES)
@@ -91,7 +95,7 @@ vec3 SceneColour(vec2 texCoord)
         // MARK_MOVING times the moving texels' share (to 8 bits).
         vec4 scene = texture(in_textures[0], texCoord);
         float skyShare = clamp(1.0 - scene.a / MARK_MOVING, 0.0, 1.0);
-        return clamp(scene.rgb + WindowStarLight() * skyShare, 0.0, 1.0);
+        return clamp(scene.rgb + WindowSkyDetail() * skyShare, 0.0, 1.0);
     }
     if (!in_fullSizeStatic)
         return texture(in_textures[0], texCoord).rgb;
@@ -113,11 +117,11 @@ vec3 SceneColour(vec2 texCoord)
     vec4 weights = BilinearWeights(f);
     vec3 scene = texels * weights;
     vec4 isSky = vec4(lessThan(marks, vec4(MARK_SKY_BELOW)));
-    vec3 stars = WindowStarLight();
+    vec3 skyDetail = WindowSkyDetail();
     vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
     vec4 isStatic = step(MARK_STATIC_FROM, marks);
     if (kept.a == 0.0 || isStatic == vec4(0.0)) // not filled yet, or no static texel
-        return clamp(scene + stars * dot(weights, isSky), 0.0, 1.0);
+        return clamp(scene + skyDetail * dot(weights, isSky), 0.0, 1.0);
     if (kept.a > 0.0 && isStatic == vec4(1.0))
         return clamp(kept.rgb * dot(weights, marks * 2.0 - 1.0), 0.0, 1.0);
     vec3 colour = vec3(0.0);
@@ -129,7 +133,7 @@ vec3 SceneColour(vec2 texCoord)
         if ((kept.a < 0.0 && staticTexel) || (kept.a > 0.0 && skyTexel))
             continue;
         vec3 texel = staticTexel ? clamp(kept.rgb * (marks[k] * 2.0 - 1.0), 0.0, 1.0)
-                                 : texels[k] + (skyTexel ? stars : vec3(0.0));
+                                 : texels[k] + (skyTexel ? skyDetail : vec3(0.0));
         colour += weights[k] * texel;
         total += weights[k];
     }

@@ -68,17 +68,19 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 #endif
 
 // Behind a lower render scale the output pass adds the window's own stars
-// where the sky shows (a scene pixel covers several window pixels, and
-// stars are a pixel or two wide): the scene colour leaves them out, while
-// its bright part keeps them for the bloom.
-layout(location = 10) uniform bool in_skyStarsLater;
+// and falling snow where the sky shows (a scene pixel covers several window
+// pixels, and stars and the smallest flakes are a pixel or two wide): the
+// scene colour leaves them out, while its bright part keeps them for the
+// bloom.
+layout(location = 10) uniform bool in_skyDetailLater;
 
-// The sky's colour, and in `starLight` its stars.
-vec3 SkyColor(out vec3 starLight)
+// The sky's colour, and in `detail` its stars and falling snow.
+vec3 SkyColor(out vec3 detail)
 {
-    starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution);
-    return Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution)
-           + (starLight + Background_Gradient(gl_FragCoord.xy, in_resolution));
+    vec3 starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution);
+    vec3 snow = Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution);
+    detail = snow + starLight;
+    return snow + (starLight + Background_Gradient(gl_FragCoord.xy, in_resolution));
 }
 
 #ifdef SCENE_STATIC_CACHE
@@ -120,12 +122,13 @@ void WriteColour(vec3 color, float staticAlone)
     out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
 }
 
-// The sky: marked 0, without its stars where the output pass adds them.
-void WriteSky(vec3 color, vec3 starLight)
+// The sky: marked 0, without its stars and snow where the output pass adds
+// them.
+void WriteSky(vec3 color, vec3 detail)
 {
     WriteColour(color, 0.0);
-    if (in_skyStarsLater)
-        out_color.rgb = color - starLight;
+    if (in_skyDetailLater)
+        out_color.rgb = color - detail;
 }
 
 #ifdef SCENE_STATIC_CACHE
@@ -166,9 +169,9 @@ void main()
         if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour)) {
             WriteColour(keptColour, 1.0);
         } else {
-            vec3 starLight;
-            vec3 sky = SkyColor(starLight);
-            WriteSky(sky, starLight);
+            vec3 detail;
+            vec3 sky = SkyColor(detail);
+            WriteSky(sky, detail);
         }
         return;
     }
@@ -223,7 +226,7 @@ void main()
 #endif
 
     vec3 color;
-    vec3 starLight = vec3(0.0); // of the sky, if it shows
+    vec3 skyDetail = vec3(0.0); // the sky's stars and snow, if it shows
     bool keepColour = false;
     if (objDist.x < farPlane) {
         vec3 hitPos = in_camPos + rayDir * objDist.x;
@@ -282,7 +285,7 @@ void main()
         if (SCENE_STATIC_FILL)
             color = vec3(0.0);
         else
-            color = SkyColor(starLight);
+            color = SkyColor(skyDetail);
     }
     float staticAlone = 0.0;
 #ifdef SCENE_STATIC_CACHE
@@ -299,7 +302,7 @@ void main()
     if (objDist.x < farPlane)
         WriteColour(color, staticAlone);
     else
-        WriteSky(color, starLight);
+        WriteSky(color, skyDetail);
 #ifdef SCENE_MARCH_STEP_COUNT
     // Instead of the picture: red, the camera march's steps out of 255;
     // green, 1 on a hit.  The picture goes to the brightness target, so that

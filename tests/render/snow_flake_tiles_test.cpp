@@ -1,14 +1,16 @@
-// The falling snow's per-tile flake list, on the CPU: every pixel where a
-// GPU can draw a flake must find that flake in its tile's list, however the
-// GPU rounds within what GLSL allows (its own sines, fused multiply-adds, a
-// division a few units in the last place off); and the cells' hash must
-// give the snow its look (8 % of the cells, numbers spread over the cell,
-// layers of their own).
+// The falling snow's per-tile flake list and its flake sprites, on the CPU:
+// every pixel where a GPU can draw a flake must find that flake in its
+// tile's list and under one of the flake's sprites, however the GPU rounds
+// within what GLSL allows (its own sines, fused multiply-adds, a division a
+// few units in the last place off); and the cells' hash must give the snow
+// its look (8 % of the cells, numbers spread over the cell, layers of their
+// own).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -88,6 +90,36 @@ struct Frame {
     float seconds;
 };
 
+// A sprite's pixels, inclusive.
+struct Box {
+    glm::uvec2 first, last;
+    bool holds(uint32_t x, uint32_t y) const { return x >= first.x && x <= last.x && y >= first.y && y <= last.y; }
+};
+
+// Each flake's sprites, by its entry; every sprite must lie in the picture
+// and be no larger than `maxSide`, and a flake's sprites must not overlap
+// (a pixel under two would take the flake twice).
+std::map<uint64_t, std::vector<Box>> spritesByFlake(const std::vector<SnowFlakeSprite>& sprites, glm::uvec2 size,
+                                                    uint32_t maxSide)
+{
+    std::map<uint64_t, std::vector<Box>> flakes;
+    size_t outside = 0, large = 0, overlapping = 0;
+    for (const SnowFlakeSprite& sprite : sprites) {
+        const Box box{{sprite.columns & 0xFFFFu, sprite.rows & 0xFFFFu}, {sprite.columns >> 16, sprite.rows >> 16}};
+        outside += box.first.x > box.last.x || box.first.y > box.last.y || box.last.x >= size.x || box.last.y >= size.y;
+        large += box.last.x - box.first.x >= maxSide || box.last.y - box.first.y >= maxSide;
+        std::vector<Box>& boxes = flakes[uint64_t(sprite.words[0]) | uint64_t(sprite.words[1]) << 32];
+        for (const Box& other : boxes)
+            overlapping += other.first.x <= box.last.x && box.first.x <= other.last.x && other.first.y <= box.last.y &&
+                           box.first.y <= other.last.y;
+        boxes.push_back(box);
+    }
+    EXPECT_EQ(outside, 0u) << "sprites reaching out of the picture";
+    EXPECT_EQ(large, 0u) << "sprites larger than " << maxSide << " pixels";
+    EXPECT_EQ(overlapping, 0u) << "sprites of one flake overlapping";
+    return flakes;
+}
+
 // Picture sizes with tiles cut short at the edges and one smaller than a
 // tile; times from the first frame to two hours in, where the wobble's
 // angle is in the tens of thousands of radians and the cells' rows in the
@@ -99,7 +131,7 @@ const Frame FRAMES[] = {
     {{12, 9}, 55.0f},
 };
 
-TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndEveryListedCellHoldsOne)
+TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndUnderItsSpritesAndEveryListedCellHoldsOne)
 {
     const float e = float(SNOW_SINE_TOLERANCE);
     std::vector<glm::vec3> sineErrors{glm::vec3(0.0f)};
@@ -116,6 +148,17 @@ TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndEveryListedCellHo
         snowFlakeTiles(frame.seconds, shifts, frame.size, words);
         const glm::uvec2 tiles = tileCount(frame.size);
         const std::set<Entry> entries = listed(words, tiles.x * tiles.y);
+        // Sprites small enough that the larger flakes take several.
+        constexpr uint32_t MAX_SIDE = 3;
+        std::vector<SnowFlakeSprite> sprites;
+        snowFlakeSprites(frame.seconds, shifts, frame.size, MAX_SIDE, sprites);
+        const std::map<uint64_t, std::vector<Box>> flakeSprites = spritesByFlake(sprites, frame.size, MAX_SIDE);
+        std::set<uint64_t> listedFlakes;
+        for (const Entry& entry : entries)
+            listedFlakes.insert(entry.second);
+        EXPECT_EQ(flakeSprites.size(), listedFlakes.size());
+        for (const auto& flake : flakeSprites)
+            EXPECT_EQ(listedFlakes.count(flake.first), 1u) << "a sprite of a flake no tile lists";
 
         // Listed flakes are drawn without a second look: their cells must
         // hold one.
@@ -129,7 +172,7 @@ TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndEveryListedCellHo
 
         const float width = float(frame.size.x), angle = 2.5f * frame.seconds;
         const glm::vec2 wobbleSines(std::sin(double(angle)), std::cos(double(angle)));
-        size_t shown = 0, missing = 0;
+        size_t shown = 0, missing = 0, uncovered = 0;
         for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
             const float cellSize = 2.0f + float(layer % SNOW_LAYERS_PER_SET + 1) * 3.0f;
             for (uint32_t py = 0; py < frame.size.y; ++py) {
@@ -152,15 +195,26 @@ TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndEveryListedCellHo
                             if (!shows)
                                 continue;
                             ++shown;
-                            if (entries.count({tile, entryOf(layer, column, row)}) == 0 && missing++ < 3)
+                            const uint64_t entry = entryOf(layer, column, row);
+                            if (entries.count({tile, entry}) == 0 && missing++ < 3)
                                 ADD_FAILURE() << "pixel (" << px << ", " << py << ") shows layer " << layer
                                               << "'s flake of cell (" << column << ", " << row
                                               << "), not listed for its tile " << tile;
+                            const auto found = flakeSprites.find(entry);
+                            const bool covered =
+                                found != flakeSprites.end() &&
+                                std::any_of(found->second.begin(), found->second.end(),
+                                            [&](const Box& box) { return box.holds(px, py); });
+                            if (!covered && uncovered++ < 3)
+                                ADD_FAILURE() << "pixel (" << px << ", " << py << ") shows layer " << layer
+                                              << "'s flake of cell (" << column << ", " << row
+                                              << "), under none of its sprites";
                         }
                 }
             }
         }
         EXPECT_EQ(missing, 0u) << "of " << shown << " pixels showing a flake";
+        EXPECT_EQ(uncovered, 0u) << "of " << shown << " pixels showing a flake";
         if (frame.size.x * frame.size.y > 10000) {
             EXPECT_GT(shown, size_t(frame.size.x) * frame.size.y / 100) << "flakes do fall in the picture";
         }

@@ -39,9 +39,8 @@ vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
 // the renderer (SnowFlakeTiles.h has the layout): word t is where tile t's
 // entries start, word t + 1 where they end; two words per flake.
 layout(std430, binding = 3) readonly buffer SnowFlakeTileList { uint in_snowFlakeTiles[]; };
-const int SNOW_FLAKE_COLUMN_BIAS = 32768;
 
-#include "SnowHash.h"
+#include "snow_flake.glsl"
 
 // Falling snow: 6 groups of 11 layers of cells, 8 % of them holding a flake
 // (SnowHash.h says which, the same on the CPU).  The layers' shifts come
@@ -58,30 +57,16 @@ vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
     uint first = in_snowFlakeTiles[tile];
     uint end = in_snowFlakeTiles[tile + 1u];
 
-    // Every layer's flakes wobble alike, scaled by their cell size.
-    float wobble1 = sin(2.5 * time) * 0.7;
-    float wobble2 = cos(2.5 * time) * 0.7;
+    vec2 wobble = SnowWobble(time);
     float snow = 0.0;
     for (uint entry = first; entry < end; entry += 2u) {
         uint word = in_snowFlakeTiles[entry];
         uint layer = word & 0x7Fu;
         int column = int(word >> 16u) - SNOW_FLAKE_COLUMN_BIAS;
         int row = int(in_snowFlakeTiles[entry + 1u]);
-        float cellSize = 2.0 + float(layer % 11u + 1u) * 3.0; // deeper layers: more, smaller flakes
-        vec2 uv = screenUv + in_snowLayerShift[layer];
-        vec2 cell = ceil(uv * cellSize - 0.5);
-        if (cell != vec2(float(column), float(row)))
-            continue;
-        vec2 uvStep = cell / cellSize;
-        uint cellHash = snowCellHash(column, row, layer);
-        float x = snowFlakeX(cellHash);
-        float y = snowFlakeY(cellHash);
-        float randomMagnitude1 = wobble1 / cellSize;
-        float randomMagnitude2 = wobble2 / cellSize;
-        float d = 5.0 * distance(uvStep + vec2(x * sin(y), y) * randomMagnitude1 + vec2(y, x) * randomMagnitude2, uv);
-        snow += (x + 1.0) * 0.4 * clamp(1.9 - d * (15.0 + 6.3 * x) * cellSize / 1.4, 0.0, 1.0);
+        snow += SnowFlakeLight(SnowFlakeOf(layer, column, row, wobble), screenUv + in_snowLayerShift[layer]);
     }
-    return vec3(0.95, 0.7, 1.0) * snow; // lavender-white
+    return SNOW_COLOUR * snow;
 }
 
 #endif

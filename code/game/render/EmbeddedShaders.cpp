@@ -8,6 +8,8 @@
 #include "spirv_output_frag.h"
 #include "spirv_scene_frag.h"
 #include "spirv_sky_stars_frag.h"
+#include "spirv_snow_sprites_frag.h"
+#include "spirv_snow_sprites_vert.h"
 
 namespace {
 #define SHADER(file, words, stage) {file, "main", words, sizeof(words) / sizeof(words[0]), stage}
@@ -19,6 +21,8 @@ constexpr EmbeddedShader shaderTable[EMBEDDED_SHADER_COUNT] = {
     SHADER("output.frag", spirv_output_frag, 4),
     SHADER("scene.frag", spirv_scene_frag, 4),
     SHADER("sky_stars.frag", spirv_sky_stars_frag, 4),
+    SHADER("snow_sprites.vert", spirv_snow_sprites_vert, 0),
+    SHADER("snow_sprites.frag", spirv_snow_sprites_frag, 4),
 };
 #undef SHADER
 } // namespace

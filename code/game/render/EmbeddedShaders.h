@@ -19,9 +19,11 @@ enum EmbeddedShaderIndex {
     SHADER_OUTPUT_FRAG = 4,
     SHADER_SCENE_FRAG = 5,
     SHADER_SKY_STARS_FRAG = 6,
-    EMBEDDED_SHADER_COUNT = 7,
+    SHADER_SNOW_SPRITES_VERT = 7,
+    SHADER_SNOW_SPRITES_FRAG = 8,
+    EMBEDDED_SHADER_COUNT = 9,
 };
 
 // In table order: blur, downsample, flake patterns, full-screen vertex,
-// output, scene, sky stars.
+// output, scene, sky stars, snow sprites' vertex and fragment.
 const EmbeddedShader* embeddedShaders();

@@ -18,6 +18,7 @@
 #include "StandInPicture.h"
 #include "StarField.h"
 #include "StaticSceneCache.h"
+#include "WindowSnow.h"
 
 class Scene;
 
@@ -61,8 +62,12 @@ public:
     bool fillFullSizeStatic();
     // Whether the window-size kept static scene is made: a lower render scale.
     bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
-    // Whether the output pass adds the window's stars to the sky.
-    bool skyStarsLater() const { return hasFullSizeStatic() && windowStarField.framebuffer != 0; }
+    // Whether the output pass adds the window's own stars and falling snow
+    // to the sky.
+    bool skyDetailLater() const
+    {
+        return hasFullSizeStatic() && windowStarField.framebuffer != 0 && windowSnow.texture() != 0;
+    }
     // Pixel size of bloom level `level` (level 0 is the scene target, at the
     // render size; the chain's levels are the window halved per level, see
     // bloomLevelSize).  Levels finer than bloomEntryLevel() are not made.
@@ -166,9 +171,12 @@ public:
     // scale 1, or where the window is larger than a target may be.
     StaticSceneCache fullSizeCache;
     KeptTiles fullSizeTiles;
-    // With it, the window's own star field, which the output pass adds
-    // where the sky shows (the scene pass then leaves the sky's stars out).
+    // With it, the window's own star field and falling snow, which the
+    // output pass adds where the sky shows (the scene pass then leaves them
+    // out of the sky).  The snow is drawn each frame, with its own program.
     StarField windowStarField;
+    WindowSnow windowSnow;
+    uint32_t snowSpritesProgram = 0;
     // What the fill's draws write to (nothing reads it): window size.
     uint32_t fullSizeFramebuffer = 0, fullSizeTexture = 0;
     glm::uvec2 fullSizeExtent{0u, 0u};
@@ -199,8 +207,8 @@ private:
     // The camera, the time and the entries: the same for every target.
     void setSceneUniforms(uint32_t program);
     // What the target drawn into wants: its size, and whether its sky leaves
-    // the stars out.  Each draw into a target sets it.
-    void setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater);
+    // the stars and the falling snow out.  Each draw into a target sets it.
+    void setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater);
     // The uniform locations each program with specializations kept, asked
     // for once at start-up: the scene, sky tiles', lit tiles', stand-in
     // tiles' and window-size fill's, and the window's upscales.

@@ -30,7 +30,7 @@ constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
 constexpr GLint OUTPUT_TIME = 14;
 constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
 constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
-constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8;
+constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
 
 // The vertex-less full-screen strip.
 void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
@@ -60,8 +60,11 @@ void Graphics::drawUpscale()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     bindTexture(OUTPUT_SUM_UNIT, bloomTexture);
     bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
-    bindTexture(OUTPUT_STAR_STEADY_UNIT, windowStarField.steadyTexture);
-    bindTexture(OUTPUT_STAR_GLINT_UNIT, windowStarField.glintTexture);
+    // The window's stars and snow, where the scene's sky left them out.
+    const bool detail = skyDetailLater();
+    bindTexture(OUTPUT_STAR_STEADY_UNIT, detail ? windowStarField.steadyTexture : 0);
+    bindTexture(OUTPUT_STAR_GLINT_UNIT, detail ? windowStarField.glintTexture : 0);
+    bindTexture(OUTPUT_SNOW_UNIT, detail ? windowSnow.texture() : 0);
     const bool tiled = outputShortCuts && movingOutlines && hasFullSizeStatic() &&
                        fullSizeTiles.matches(window, staticFillProgram) && window.x <= maxTargetExtent &&
                        window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
@@ -169,7 +172,7 @@ void Graphics::renderPostProcessing()
 
     if (!whole)
         drawUpscale();
-    for (GLuint unit : {OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT,
+    for (GLuint unit : {OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT,
                         OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -34,7 +34,7 @@ enum SceneUniform : GLint {
     SCENE_FRAME_COUNT = 7,
     SCENE_ENTRY_COUNT = 8,
     SCENE_WINDOW_SIZE = 9,
-    SCENE_SKY_STARS_LATER = 10,
+    SCENE_SKY_DETAIL_LATER = 10,
     SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
 };
 // Rows of the snowflake pattern table (flake_patterns.frag).
@@ -125,6 +125,8 @@ Graphics::~Graphics()
     standInSnowFlakes.destroy();
     destroyStarField(starField);
     deleteProgram(skyStarsProgram);
+    windowSnow.destroy();
+    deleteProgram(snowSpritesProgram);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteBuffer(entryBuffer);
     deleteBuffer(nodeBuffer);
@@ -165,12 +167,16 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsProgram);
         glDeleteShader(vertexShader);
     }
+    if (buildShader(shaders[SHADER_SNOW_SPRITES_VERT], vertexShader)) {
+        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowSpritesProgram);
+        glDeleteShader(vertexShader);
+    }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 || standInTilesProgram == 0 ||
         staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
-        upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0) {
+        upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -210,11 +216,15 @@ void Graphics::renderScene()
     // The star fields, once per size.  The window's own, for a lower scale,
     // waits until the kept images are filled: a frame that draws a window's
     // worth of stars and fills a share of tiles as well would stall.  Until
-    // then the sky keeps its stars at the render size.
+    // then the sky keeps its stars at the render size, and its snow.
     updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
     const bool filled = !refilled && keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling();
     if (hasFullSizeStatic() && filled)
         updateStarField(windowStarField, skyStarsProgram, noiseTexture, windowSize(), windowSize());
+    // With the window's stars, its snow of this frame, drawn before the
+    // scene pass asks whether the sky leaves it out.
+    if (hasFullSizeStatic() && windowStarField.framebuffer != 0)
+        windowSnow.draw(snowSpritesProgram, frameCount, snowShifts.of(frameCount), windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.
@@ -293,17 +303,17 @@ void Graphics::bindScenePicture()
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    setTargetUniforms(sceneProgram, size, skyStarsLater());
+    setTargetUniforms(sceneProgram, size, skyDetailLater());
 }
 
-// Only the scene target's sky leaves its stars to the output pass, and only
-// behind a lower scale (skyStarsLater).
-void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool starsLater)
+// Only the scene target's sky leaves its stars and snow to the output pass,
+// and only behind a lower scale (skyDetailLater).
+void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater)
 {
     const glm::vec2 targetSize(size);
     glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-    if (uniformsOf(program).takes(SCENE_SKY_STARS_LATER, GL_BOOL))
-        glUniform1i(SCENE_SKY_STARS_LATER, starsLater);
+    if (uniformsOf(program).takes(SCENE_SKY_DETAIL_LATER, GL_BOOL))
+        glUniform1i(SCENE_SKY_DETAIL_LATER, detailLater);
 }
 
 void Graphics::drawStandIn()
@@ -356,7 +366,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         if (tiles > 0) {
             glUseProgram(program);
             setSceneUniforms(program);
-            setTargetUniforms(program, size, skyStarsLater());
+            setTargetUniforms(program, size, skyDetailLater());
             drawTiles(program, first, tiles, size);
         }
         first += tiles;
@@ -369,7 +379,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         glBindTexture(GL_TEXTURE_2D, standIn.brightTexture);
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(standInTilesProgram);
-        setTargetUniforms(standInTilesProgram, size, skyStarsLater());
+        setTargetUniforms(standInTilesProgram, size, skyDetailLater());
         drawTiles(standInTilesProgram, first + plan.full, plan.standIn, size);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);

@@ -150,6 +150,7 @@ void Graphics::destroyFullSizeStatic()
     destroyStaticSceneCache(fullSizeCache);
     deleteRenderTarget(fullSizeFramebuffer, fullSizeTexture);
     destroyStarField(windowStarField);
+    windowSnow.destroy();
     fullSizeExtent = glm::uvec2(0u);
 }
 

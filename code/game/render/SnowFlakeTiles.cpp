@@ -26,14 +26,15 @@ struct Layer {
 class FlakeLister {
 public:
     FlakeLister(float time, glm::uvec2 size)
-        : width(float(size.x)), pictureSize(size), tiles(tileCount(size)),
-          wobble1(std::sin(double(2.5f * time)) * 0.7), wobble2(std::cos(double(2.5f * time)) * 0.7)
+        : width(float(size.x)), pictureSize(size), wobble1(std::sin(double(2.5f * time)) * 0.7), wobble2(std::cos(double(2.5f * time)) * 0.7)
     {
     }
 
-    // Every flake of `layer` that can show in the picture, as (tile, entry)
-    // pairs in `found`.
-    void listLayer(uint32_t index, const Layer& layer, std::vector<std::pair<uint32_t, uint64_t>>& found) const
+    // Every flake of `layer` that can show in the picture, with the pixels
+    // it can reach: sink(first word, row, first pixel, last pixel), the
+    // pixels' columns and rows inclusive.
+    template <typename Sink>
+    void listLayer(uint32_t index, const Layer& layer, Sink&& sink) const
     {
         const int32_t firstColumn = cell(0.5f / width + layer.shift.x, layer.cellSize) - 1;
         const int32_t lastColumn = cell((width - 0.5f) / width + layer.shift.x, layer.cellSize) + 1;
@@ -41,15 +42,15 @@ public:
         const int32_t lastRow = cell((float(pictureSize.y) - 0.5f) / width + layer.shift.y, layer.cellSize) + 1;
         for (int32_t row = firstRow; row <= lastRow; ++row)
             for (int32_t column = firstColumn; column <= lastColumn; ++column)
-                listCell(index, layer, column, row, found);
+                listCell(index, layer, column, row, sink);
     }
 
 private:
     // The shader's ceil(uv * cellSize - 0.5).
     static int32_t cell(float uv, float cellSize) { return int32_t(std::ceil(uv * cellSize - 0.5f)); }
 
-    void listCell(uint32_t index, const Layer& layer, int32_t column, int32_t row,
-                  std::vector<std::pair<uint32_t, uint64_t>>& found) const
+    template <typename Sink>
+    void listCell(uint32_t index, const Layer& layer, int32_t column, int32_t row, Sink& sink) const
     {
         const uint32_t cellHash = snowCellHash(column, row, index);
         if (!snowCellHasFlake(cellHash))
@@ -68,40 +69,46 @@ private:
         const Span x{std::max((column - 0.5) / cs, cx - reach), std::min((column + 0.5) / cs, cx + reach)};
         const Span y{std::max((row - 0.5) / cs, cy - reach), std::min((row + 0.5) / cs, cy + reach)};
 
-        const uint32_t firstWord = index | uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16;
-        const uint64_t entry = uint64_t(firstWord) | uint64_t(uint32_t(row)) << 32;
-        glm::uvec2 lo, hi;
-        if (!tileRange(x, layer.shift.x, tiles.x, lo.x, hi.x) || !tileRange(y, layer.shift.y, tiles.y, lo.y, hi.y))
+        glm::uvec2 first, last;
+        if (!pixelRange(x, layer.shift.x, pictureSize.x, first.x, last.x) ||
+            !pixelRange(y, layer.shift.y, pictureSize.y, first.y, last.y))
             return;
-        for (uint32_t ty = lo.y; ty <= hi.y; ++ty)
-            for (uint32_t tx = lo.x; tx <= hi.x; ++tx)
-                found.emplace_back(ty * tiles.x + tx, entry);
+        sink(index | uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16, uint32_t(row), first, last);
     }
 
-    // The tiles whose pixel centres can have their uv in `span`, on an axis
-    // of `count` tiles; false when none.  The margin takes in the shader's
+    // The pixels whose centres can have their uv in `span`, on an axis of
+    // `count` pixels; false when none.  The margin takes in the shader's
     // rounding of uv, which grows with the shift.
-    bool tileRange(Span span, float shift, uint32_t count, uint32_t& first, uint32_t& last) const
+    bool pixelRange(Span span, float shift, uint32_t count, uint32_t& first, uint32_t& last) const
     {
         const double w = width;
         const double roundingPixels = 1.0 + 4.0 * (std::abs(double(shift)) + 2.0) * w * 0x1p-23;
         const double lo = (span.lo - shift) * w - 0.5 - roundingPixels;
         const double hi = (span.hi - shift) * w - 0.5 + roundingPixels;
-        const double tileSize = SCREEN_TILE_SIZE;
-        const double firstTile = std::max(std::floor(lo / tileSize), 0.0);
-        const double lastTile = std::min(std::floor(hi / tileSize), double(count) - 1.0);
-        if (!(firstTile <= lastTile))
+        const double firstPixel = std::max(std::floor(lo), 0.0);
+        const double lastPixel = std::min(std::floor(hi), double(count) - 1.0);
+        if (!(firstPixel <= lastPixel))
             return false;
-        first = uint32_t(firstTile);
-        last = uint32_t(lastTile);
+        first = uint32_t(firstPixel);
+        last = uint32_t(lastPixel);
         return true;
     }
 
     const float width;
     const glm::uvec2 pictureSize;
-    const glm::uvec2 tiles;
     const double wobble1, wobble2;
 };
+
+// Every flake of the picture in layer order, to `sink` (FlakeLister::listLayer).
+template <typename Sink>
+void listFlakes(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::uvec2 pictureSize, Sink&& sink)
+{
+    const FlakeLister lister(time, pictureSize);
+    for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
+        const uint32_t i = layer % SNOW_LAYERS_PER_SET + 1;
+        lister.listLayer(layer, {2.0f + float(i) * 3.0f, shifts[layer]}, sink);
+    }
+}
 
 } // namespace
 
@@ -110,12 +117,13 @@ void snowFlakeTiles(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::u
 {
     const glm::uvec2 tiles = tileCount(pictureSize);
     const uint32_t tileTotal = tiles.x * tiles.y;
-    const FlakeLister lister(time, pictureSize);
     std::vector<std::pair<uint32_t, uint64_t>> found; // (tile, entry), layers in order
-    for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
-        const uint32_t i = layer % SNOW_LAYERS_PER_SET + 1;
-        lister.listLayer(layer, {2.0f + float(i) * 3.0f, shifts[layer]}, found);
-    }
+    listFlakes(time, shifts, pictureSize, [&](uint32_t word, uint32_t row, glm::uvec2 first, glm::uvec2 last) {
+        const uint64_t entry = uint64_t(word) | uint64_t(row) << 32;
+        for (uint32_t ty = first.y / SCREEN_TILE_SIZE; ty <= last.y / SCREEN_TILE_SIZE; ++ty)
+            for (uint32_t tx = first.x / SCREEN_TILE_SIZE; tx <= last.x / SCREEN_TILE_SIZE; ++tx)
+                found.emplace_back(ty * tiles.x + tx, entry);
+    });
 
     // Grouped by tile, keeping the layers' order within each.
     std::vector<uint32_t> next(tileTotal + 1, 0u);
@@ -132,4 +140,19 @@ void snowFlakeTiles(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::u
         words[at + 1] = uint32_t(f.second >> 32);
         at += 2;
     }
+}
+
+void snowFlakeSprites(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::uvec2 pictureSize, uint32_t maxSide,
+                      std::vector<SnowFlakeSprite>& sprites)
+{
+    sprites.clear();
+    const uint32_t side = std::max(maxSide, 1u);
+    const auto span = [](uint32_t first, uint32_t last) { return first | last << 16; };
+    listFlakes(time, shifts, pictureSize, [&](uint32_t word, uint32_t row, glm::uvec2 first, glm::uvec2 last) {
+        for (uint32_t y = first.y; y <= last.y; y += side)
+            for (uint32_t x = first.x; x <= last.x; x += side)
+                sprites.push_back({{word, row},
+                                   span(x, std::min(x + side - 1, last.x)),
+                                   span(y, std::min(y + side - 1, last.y))});
+    });
 }

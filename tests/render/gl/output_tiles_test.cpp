@@ -66,7 +66,7 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
         ASSERT_FALSE(graphics->keptTiles.filling());
         // The window's star field is made in the frame after.
         frame(1);
-        ASSERT_TRUE(graphics->skyStarsLater());
+        ASSERT_TRUE(graphics->skyDetailLater());
         // The twinkle and the falling snow move with the frame count; the
         // same frame, twice.
         graphics->outputShortCuts = false;

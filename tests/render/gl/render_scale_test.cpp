@@ -174,9 +174,13 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
         return rgba;
     };
     const std::vector<float> kept = readFloats(graphics->fullSizeCache.colourFramebuffer, GL_COLOR_ATTACHMENT0);
-    ASSERT_TRUE(graphics->skyStarsLater());
+    ASSERT_TRUE(graphics->skyDetailLater());
     const std::vector<float> steady = readFloats(graphics->windowStarField.framebuffer, GL_COLOR_ATTACHMENT0);
     const std::vector<float> glint = readFloats(graphics->windowStarField.framebuffer, GL_COLOR_ATTACHMENT1);
+    std::vector<float> snowLight(size_t(WIDTH) * HEIGHT);
+    glBindTexture(GL_TEXTURE_2D, graphics->windowSnow.texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, snowLight.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     const uint32_t limit = graphics->maxTargetExtent;
     graphics->maxTargetExtent = WIDTH / 2;
@@ -217,9 +221,9 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     std::printf("channels within 3/255: %.3f, against %.3f without\n", near(sharpThere), near(softThere));
     EXPECT_GT(near(sharpThere), near(softThere) + 0.1);
 
-    // Where the sky shows a star, the window's own star is added there:
-    // only the snow around it is softer.  (Left in the scene's colour, it
-    // would be a blurred average, as it is without the window-size scene.)
+    // Where the sky shows a star, the window's own star is added there.
+    // (Left in the scene's colour, it would be a blurred average, as it is
+    // without the window-size scene.)
     const auto starAt = [&](size_t p) {
         const float light = steady[p * 4] + steady[p * 4 + 1] + steady[p * 4 + 2] + glint[p * 4] + glint[p * 4 + 1] +
                             glint[p * 4 + 2];
@@ -232,6 +236,17 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
                 fullStars.size() / 3, sharpStarPsnr, softStarPsnr);
     EXPECT_GT(fullStars.size() / 3, 50u);
     EXPECT_GT(sharpStarPsnr, softStarPsnr + 3.0);
+
+    // So is the falling snow: its flakes are a few pixels wide, and at the
+    // lower scale they would be blurred to half their brightness.
+    const auto snowAt = [&](size_t p) { return kept[p * 4 + 3] < 0.0f && snowLight[p] > 0.2f; };
+    std::vector<uint8_t> fullSnow, sharpSnow, softSnow;
+    pixels(snowAt, fullSnow, sharpSnow, softSnow);
+    const double sharpSnowPsnr = golden::psnr(sharpSnow, fullSnow), softSnowPsnr = golden::psnr(softSnow, fullSnow);
+    std::printf("snow in the sky (%zu pixels): %.2f dB against %.2f dB without the window-size scene\n",
+                fullSnow.size() / 3, sharpSnowPsnr, softSnowPsnr);
+    EXPECT_GT(fullSnow.size() / 3, 50u);
+    EXPECT_GT(sharpSnowPsnr, softSnowPsnr + 6.0);
 
     resize(WIDTH, HEIGHT);
     graphics->setRenderScale(0.5f);
@@ -246,10 +261,10 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     EXPECT_TRUE(frame() == full) << "scale 1 shows every pixel as before";
 }
 
-// Behind a lower scale the scene target's sky leaves its stars to the output
-// pass, but the stand-in picture, drawn in the same pass for the tiles that
-// wait for a refill, keeps them: each target gets its own, and the scene
-// target's sky drawn after the stand-in still leaves them out.
+// Behind a lower scale the scene target's sky leaves its stars and snow to the
+// output pass, but the stand-in picture, drawn in the same pass for the tiles
+// that wait for a refill, keeps them: each target gets its own, and the
+// scene target's sky drawn after the stand-in still leaves them out.
 TEST_F(RenderScale, TheStandInKeepsItsStarsAndTheSceneTargetLeavesThemOut)
 {
     graphics->setRenderScale(0.5f);
@@ -257,7 +272,7 @@ TEST_F(RenderScale, TheStandInKeepsItsStarsAndTheSceneTargetLeavesThemOut)
     for (int k = 0; k < 64 && graphics->fullSizeTiles.filling(); ++k)
         frame();
     graphics->setRenderScale(0.375f); // refills at the new size, the stand-in showing
-    ASSERT_TRUE(graphics->skyStarsLater());
+    ASSERT_TRUE(graphics->skyDetailLater());
     graphics->frameCount = 1;
     graphics->renderScene();
     ASSERT_TRUE(graphics->keptTiles.filling());
@@ -282,7 +297,7 @@ TEST_F(RenderScale, TheStandInKeepsItsStarsAndTheSceneTargetLeavesThemOut)
     const uint32_t limit = graphics->maxTargetExtent;
     graphics->maxTargetExtent = WIDTH / 2;
     resize(WIDTH, HEIGHT);
-    ASSERT_FALSE(graphics->skyStarsLater());
+    ASSERT_FALSE(graphics->skyDetailLater());
     graphics->frameCount = 1;
     graphics->renderScene();
     graphics->maxTargetExtent = limit;

@@ -1,4 +1,5 @@
-// The night sky: the falling snow drawn from the flakes listed per tile must
+// The night sky: the falling snow drawn from the flakes listed per tile, and
+// the window's snow drawn flake by flake behind a lower render scale, must
 // equal every layer's flakes looked up at every pixel, to the bit (on the
 // GPU, tests/render/shaders/sky_probe.comp), and the shader's snow hash must
 // be the CPU's, to the bit; a lower render scale must show the full-size
@@ -18,6 +19,8 @@
 #include "SnowHash.h"
 #include "SnowLayers.h"
 #include "StarField.h"
+#include "StepLength.h"
+#include "WindowSnow.h"
 #include "spirv_sky_probe_comp.h"
 
 namespace {
@@ -176,6 +179,60 @@ TEST_F(Sky, ListedFlakesGiveEveryLayersSnowExactly)
             EXPECT_GT(snowy, results.size() / 2 / 400) << c.size.x << " x " << c.size.y << " at " << c.seconds;
         }
     }
+}
+
+// Behind a lower render scale the window's snow is drawn as one sprite per
+// flake over the pixels it can reach, the flakes' light added up in a
+// picture of its own.  Each pixel must get every layer's snow exactly: no
+// flake cut off at its sprite's edge, none added twice where a large flake
+// takes several sprites (the small sprite sides), the same sum in the same
+// order.  Frames from the first to two hours in.
+TEST_F(Sky, WindowSnowGivesEveryLayersSnowExactly)
+{
+    Scene scene;
+    Graphics graphics(scene, 64.0f, 64.0f);
+    ASSERT_TRUE(graphics.init());
+    struct Case {
+        glm::uvec2 size;
+        uint32_t frame;
+        uint32_t largestSprite; // 0: the driver's
+    };
+    const Case cases[] = {
+        {{1024, 768}, 600, 0}, {{333, 250}, 60030, 0}, {{800, 450}, 439275, 3}, {{12, 9}, 3300, 0}, {{640, 360}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y << " at frame " << c.frame << ", sprites up to "
+                                        << c.largestSprite);
+        // As the shaders count the time.
+        const float seconds = float(c.frame) / float(STEPS_PER_SECOND);
+        glm::vec2 shifts[SNOW_LAYER_COUNT];
+        snowLayerShifts(seconds, shifts);
+        WindowSnow windowSnow;
+        windowSnow.largestSprite = c.largestSprite;
+        glBindVertexArray(graphics.quadVertexArray);
+        ASSERT_TRUE(windowSnow.draw(graphics.snowSpritesProgram, c.frame, shifts, c.size));
+        glBindVertexArray(0);
+        std::vector<float> drawn(size_t(c.size.x) * c.size.y);
+        glBindTexture(GL_TEXTURE_2D, windowSnow.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, drawn.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        windowSnow.destroy();
+
+        const std::vector<probe::Vec4> results = snow(c.size, seconds);
+        size_t snowy = 0, different = 0;
+        for (size_t p = 0; p < drawn.size(); ++p) {
+            const float every = results[2 * p + 1].z; // the snow's colour is 1 in blue
+            snowy += every > 0.0f;
+            if (std::memcmp(&drawn[p], &every, sizeof every) != 0 && different++ < 3)
+                ADD_FAILURE() << "pixel (" << p % c.size.x << ", " << p / c.size.x << "): drawn " << drawn[p]
+                              << ", every layer " << every;
+        }
+        EXPECT_EQ(different, 0u) << "of " << drawn.size() << " pixels";
+        if (c.size.x * c.size.y > 10000) {
+            EXPECT_GT(snowy, drawn.size() / 400) << "flakes do fall in the picture";
+        }
+    }
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
 
 // The renderer lists flakes by its own hash of each cell and the shader

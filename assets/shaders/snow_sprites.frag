@@ -1,0 +1,30 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// One flake of the falling snow over its sprite's pixels (snow_sprites.vert),
+// added into the window's snow picture (one channel: the snow's brightness),
+// as the scene's sky draws it at those pixels.  A sprite's square reaches
+// past its box on the shorter side, where another sprite of the same flake
+// may lie: those pixels are left to it.
+layout(location = 0) uniform vec2 in_resolution;
+layout(location = 0) flat in vec4 in_cellAndShift;
+layout(location = 1) flat in vec4 in_sizeXCentre;
+layout(location = 2) flat in uvec2 in_pixels;
+layout(location = 0) out float out_snow;
+
+#include "scene/snow_flake.glsl"
+
+void main()
+{
+    uvec2 pixel = uvec2(gl_FragCoord.xy);
+    uvec2 first = in_pixels & 0xFFFFu;
+    uvec2 last = in_pixels >> 16u;
+    if (any(lessThan(pixel, first)) || any(greaterThan(pixel, last)))
+        discard;
+    SnowFlake flake;
+    flake.cell = in_cellAndShift.xy;
+    flake.cellSize = in_sizeXCentre.x;
+    flake.x = in_sizeXCentre.y;
+    flake.centre = in_sizeXCentre.zw;
+    vec2 screenUv = gl_FragCoord.xy / in_resolution.x; // both axes over the width
+    out_snow = SnowFlakeLight(flake, screenUv + in_cellAndShift.zw);
+}
