@@ -17,7 +17,8 @@
 // the scene); 6, the same with moving shadows near (the kept colour shaded
 // as the scene pixels' marks say: one gather); and 5, no static surface
 // near (the sky, perhaps with moving shapes in it: one linear lookup of the
-// scene).
+// scene).  And 7, no sky near (moving shapes in front of static surfaces):
+// the whole blend without the window's stars and snow.
 // A constant, not a loop or a branch, because this driver pays dearly for
 // texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
@@ -25,6 +26,7 @@ const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
 const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
 const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5;
 const bool OUTPUT_SHADED_TILES = OUTPUT_STAGE == 6;
+const bool OUTPUT_SOLID_TILES = OUTPUT_STAGE == 7;
 const int OUTPUT_NEAR_LEVELS = OUTPUT_STAGE == 2 ? 2 : 1;
 // The size of the target in pixels.
 layout(location = 11) uniform vec2 in_resolution;
@@ -117,7 +119,7 @@ vec3 SceneColour(vec2 texCoord)
     vec4 weights = BilinearWeights(f);
     vec3 scene = texels * weights;
     vec4 isSky = vec4(lessThan(marks, vec4(MARK_SKY_BELOW)));
-    vec3 skyDetail = WindowSkyDetail();
+    vec3 skyDetail = OUTPUT_SOLID_TILES ? vec3(0.0) : WindowSkyDetail();
     vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
     vec4 isStatic = step(MARK_STATIC_FROM, marks);
     if (kept.a == 0.0 || isStatic == vec4(0.0)) // not filled yet, or no static texel

@@ -215,9 +215,10 @@ std::vector<float> windowColours()
 // colours only where every pixel has one and nothing moving nor its shadow
 // is near, and shades them by the scene's marks only where no moving shape
 // is in it or around it; a tile takes the sky's linear lookup only where it
-// and every tile around it are sky, moving shapes or not.  A window pixel
-// blends scene pixels beyond its tile, and those that read the scene need
-// one without stand-in.
+// and every tile around it are sky, moving shapes or not; and leaves the
+// window's stars and snow out only where no tile around it holds any sky.
+// A window pixel blends scene pixels beyond its tile, and those that read
+// the scene need one without stand-in.
 TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
 {
     KeptTiles tiles;
@@ -233,15 +234,16 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
 
     struct Case {
         bool readsScene;
-        std::set<uint32_t> kept, shaded, sky;
+        std::set<uint32_t> kept, shaded, sky, solid;
     };
     const std::set<uint32_t> keptAlone = {1, 2, 5, 6};
     const std::set<uint32_t> skyAround = {16, 17, 18, 19, 20, 21, 22, 23};
-    for (const Case& c : {Case{true, keptAlone, {3}, skyAround}, Case{false, keptAlone, {}, {}}}) {
+    // Tile 0 has kept colours around it, and a moving shape beside it.
+    for (const Case& c : {Case{true, keptAlone, {3}, skyAround, {0}}, Case{false, keptAlone, {}, {}, {}}}) {
         SCOPED_TRACE(c.readsScene);
         const OutputPlan plan = tiles.planOutput(moving, c.readsScene, origins);
         ASSERT_EQ(origins.size(), 24u);
-        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.mixed, 24u);
+        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.solid + plan.mixed, 24u);
         const auto tilesOf = [&](uint32_t first, uint32_t count) {
             std::set<uint32_t> listed;
             for (uint32_t i = first; i < first + count; ++i)
@@ -251,6 +253,7 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
         EXPECT_EQ(tilesOf(0, plan.kept), c.kept);
         EXPECT_EQ(tilesOf(plan.kept, plan.shaded), c.shaded);
         EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.sky), c.sky);
+        EXPECT_EQ(tilesOf(plan.kept + plan.shaded + plan.sky, plan.solid), c.solid);
         EXPECT_EQ(tilesOf(0, 24).size(), 24u) << "every tile once";
     }
 }

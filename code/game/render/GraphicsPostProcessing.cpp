@@ -80,8 +80,8 @@ void Graphics::drawUpscale()
         outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, origins);
         uploadTiles(outputTileList, origins);
     }
-    for (uint32_t program :
-         {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram, upscaleSkyTilesProgram}) {
+    for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
+                             upscaleSkyTilesProgram, upscaleSolidTilesProgram}) {
         glUseProgram(program);
         const UniformLocations active = uniformsOf(program);
         if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
@@ -100,6 +100,7 @@ void Graphics::drawUpscale()
         for (const auto& [program, tiles] : {std::pair{upscaleKeptTilesProgram, plan.kept},
                                              std::pair{upscaleShadedTilesProgram, plan.shaded},
                                              std::pair{upscaleSkyTilesProgram, plan.sky},
+                                             std::pair{upscaleSolidTilesProgram, plan.solid},
                                              std::pair{upscaleProgram, plan.mixed}}) {
             drawTiles(program, first, tiles, window);
             first += tiles;

@@ -55,6 +55,7 @@ constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
 constexpr ShaderConstant OUTPUT_UPSCALE_KEPT_TILES = {0, 4};
 constexpr ShaderConstant OUTPUT_UPSCALE_SKY_TILES = {0, 5};
 constexpr ShaderConstant OUTPUT_UPSCALE_SHADED_TILES = {0, 6};
+constexpr ShaderConstant OUTPUT_UPSCALE_SOLID_TILES = {0, 7};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
@@ -111,6 +112,7 @@ Graphics::~Graphics()
     deleteProgram(upscaleKeptTilesProgram);
     deleteProgram(upscaleSkyTilesProgram);
     deleteProgram(upscaleShadedTilesProgram);
+    deleteProgram(upscaleSolidTilesProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(skyTilesProgram);
@@ -158,6 +160,7 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSkyTilesProgram, &OUTPUT_UPSCALE_SKY_TILES);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleShadedTilesProgram,
                     &OUTPUT_UPSCALE_SHADED_TILES);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSolidTilesProgram, &OUTPUT_UPSCALE_SOLID_TILES);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
@@ -176,14 +179,15 @@ bool Graphics::init()
         flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 || standInTilesProgram == 0 ||
         staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
-        upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || snowSpritesProgram == 0) {
+        upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || upscaleSolidTilesProgram == 0 ||
+        snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
     uint32_t slot = 0;
     for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, standInTilesProgram, staticFillProgram,
                              upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram})
+                             upscaleSkyTilesProgram, upscaleSolidTilesProgram})
         programUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);

@@ -90,11 +90,12 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
                                  std::vector<uint32_t>& origins) const
 {
     origins.clear();
-    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, MIXED, PROGRAMS };
+    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, NO_SKY, MIXED, PROGRAMS };
     // A window pixel blends the scene pixels around it, which may lie in the
     // next tile; the sky takes no shadow.
     const auto noShape = [&](uint32_t t) { return !(moving[t] & MOVING_SHAPE); };
     const auto skyOnly = [&](uint32_t t) { return states[t] == SKY_ONLY; };
+    const auto keptOnly = [&](uint32_t t) { return states[t] == KEPT; };
     const auto program = [&](uint32_t t) {
         if (states[t] == KEPT && !moving[t])
             return KEPT_COLOURS;
@@ -102,6 +103,8 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
             return SHADED;
         if (readsScene && allAround(t, skyOnly))
             return SKY_ALONE;
+        if (readsScene && allAround(t, keptOnly))
+            return NO_SKY;
         return MIXED;
     };
     const auto listed = listByProgram<PROGRAMS>(program, origins);
@@ -109,6 +112,7 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
     plan.kept = listed[KEPT_COLOURS];
     plan.shaded = listed[SHADED];
     plan.sky = listed[SKY_ALONE];
+    plan.solid = listed[NO_SKY];
     plan.mixed = listed[MIXED];
     return plan;
 }

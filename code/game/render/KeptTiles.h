@@ -39,9 +39,11 @@ struct TilePlan {
 // the same but for moving shadows (no moving shape in them or the tiles
 // around them), which darken the kept colours as the scene pixels say;
 // `sky` tiles, where they and the tiles around them are all sky (moving
-// shapes may show in front); then `mixed` for the rest.
+// shapes may show in front); `solid` tiles, where they and the tiles around
+// them hold no sky (moving shapes show in front of kept colours); then
+// `mixed` for the rest.
 struct OutputPlan {
-    uint32_t kept = 0, shaded = 0, sky = 0, mixed = 0;
+    uint32_t kept = 0, shaded = 0, sky = 0, solid = 0, mixed = 0;
 };
 
 // The order tiles fill in: spread over the picture (see above), or row by
@@ -70,8 +72,9 @@ public:
 
     // The output pass's draw lists, in the plan's order; `moving` as for
     // plan().  `readsScene`: whether tiles that read the scene picture may
-    // take short cuts (shaded and sky tiles): it shows no stand-in, and the
-    // scene pixels a window pixel blends lie within the tiles around it.
+    // take short cuts (shaded, sky and solid tiles): it shows no stand-in,
+    // and the scene pixels a window pixel blends lie within the tiles around
+    // it.
     OutputPlan planOutput(const std::vector<uint8_t>& moving, bool readsScene, std::vector<uint32_t>& origins) const;
 
     // For kept images that no pass draws from directly (the window-size
