@@ -173,8 +173,8 @@ void Graphics::renderPostProcessing()
 
     if (!whole)
         drawUpscale();
-    for (GLuint unit : {OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT,
-                        OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
+    for (GLuint unit : {OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT,
+                        OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);

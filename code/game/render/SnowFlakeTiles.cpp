@@ -26,7 +26,8 @@ struct Layer {
 class FlakeLister {
 public:
     FlakeLister(float time, glm::uvec2 size)
-        : width(float(size.x)), pictureSize(size), wobble1(std::sin(double(2.5f * time)) * 0.7), wobble2(std::cos(double(2.5f * time)) * 0.7)
+        : width(float(size.x)), pictureSize(size), wobble1(std::sin(double(2.5f * time)) * 0.7),
+          wobble2(std::cos(double(2.5f * time)) * 0.7)
     {
     }
 

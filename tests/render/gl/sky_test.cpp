@@ -201,8 +201,8 @@ TEST_F(Sky, WindowSnowGivesEveryLayersSnowExactly)
         {{1024, 768}, 600, 0}, {{333, 250}, 60030, 0}, {{800, 450}, 439275, 3}, {{12, 9}, 3300, 0}, {{640, 360}, 1, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y << " at frame " << c.frame << ", sprites up to "
-                                        << c.largestSprite);
+        SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y << " at frame " << c.frame
+                                        << ", sprites up to " << c.largestSprite);
         // As the shaders count the time.
         const float seconds = float(c.frame) / float(STEPS_PER_SECOND);
         glm::vec2 shifts[SNOW_LAYER_COUNT];
