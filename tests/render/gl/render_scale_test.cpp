@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "GameplayFixture.h"
@@ -221,32 +222,30 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     std::printf("channels within 3/255: %.3f, against %.3f without\n", near(sharpThere), near(softThere));
     EXPECT_GT(near(sharpThere), near(softThere) + 0.1);
 
-    // Where the sky shows a star, the window's own star is added there.
-    // (Left in the scene's colour, it would be a blurred average, as it is
-    // without the window-size scene.)
+    // Where the sky shows a star, the window's own star is added there, and
+    // so is the window's own falling snow, whose flakes are a few pixels
+    // wide.  (Left in the scene's colour, each would be a blurred average, as
+    // it is without the window-size scene.)
     const auto starAt = [&](size_t p) {
         const float light = steady[p * 4] + steady[p * 4 + 1] + steady[p * 4 + 2] + glint[p * 4] + glint[p * 4 + 1] +
                             glint[p * 4 + 2];
         return kept[p * 4 + 3] < 0.0f && light > 0.3f;
     };
-    std::vector<uint8_t> fullStars, sharpStars, softStars;
-    pixels(starAt, fullStars, sharpStars, softStars);
-    const double sharpStarPsnr = golden::psnr(sharpStars, fullStars), softStarPsnr = golden::psnr(softStars, fullStars);
-    std::printf("stars in the sky (%zu pixels): %.2f dB against %.2f dB without the window-size scene\n",
-                fullStars.size() / 3, sharpStarPsnr, softStarPsnr);
-    EXPECT_GT(fullStars.size() / 3, 50u);
-    EXPECT_GT(sharpStarPsnr, softStarPsnr + 3.0);
-
-    // So is the falling snow: its flakes are a few pixels wide, and at the
-    // lower scale they would be blurred to half their brightness.
     const auto snowAt = [&](size_t p) { return kept[p * 4 + 3] < 0.0f && snowLight[p] > 0.2f; };
-    std::vector<uint8_t> fullSnow, sharpSnow, softSnow;
-    pixels(snowAt, fullSnow, sharpSnow, softSnow);
-    const double sharpSnowPsnr = golden::psnr(sharpSnow, fullSnow), softSnowPsnr = golden::psnr(softSnow, fullSnow);
-    std::printf("snow in the sky (%zu pixels): %.2f dB against %.2f dB without the window-size scene\n",
-                fullSnow.size() / 3, sharpSnowPsnr, softSnowPsnr);
-    EXPECT_GT(fullSnow.size() / 3, 50u);
-    EXPECT_GT(sharpSnowPsnr, softSnowPsnr + 6.0);
+    struct SkyDetail {
+        const char* name;
+        std::function<bool(size_t)> where;
+        double gainDb;
+    };
+    for (const SkyDetail& detail : {SkyDetail{"stars", starAt, 3.0}, SkyDetail{"snow", snowAt, 6.0}}) {
+        std::vector<uint8_t> fullDetail, sharpDetail, softDetail;
+        pixels(detail.where, fullDetail, sharpDetail, softDetail);
+        const double sharpDb = golden::psnr(sharpDetail, fullDetail), softDb = golden::psnr(softDetail, fullDetail);
+        std::printf("%s in the sky (%zu pixels): %.2f dB against %.2f dB without the window-size scene\n",
+                    detail.name, fullDetail.size() / 3, sharpDb, softDb);
+        EXPECT_GT(fullDetail.size() / 3, 50u) << detail.name;
+        EXPECT_GT(sharpDb, softDb + detail.gainDb) << detail.name;
+    }
 
     resize(WIDTH, HEIGHT);
     graphics->setRenderScale(0.5f);
