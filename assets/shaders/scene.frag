@@ -12,7 +12,6 @@ layout(location = 3) uniform mat3 in_camView;
 layout(location = 6) uniform vec2 in_resolution;
 layout(location = 7) uniform uint in_frameCount;
 layout(location = 8) uniform uint in_sceneEntryCount;
-layout(location = 16) uniform vec2 in_snowLayerShift[66];
 layout(binding = 0) uniform sampler2D in_noiseTex;
 // Every entry's snowflake pattern for this frame (flake_patterns.frag).
 layout(binding = 1) uniform sampler2D in_flakePatterns;
@@ -78,7 +77,7 @@ layout(location = 10) uniform bool in_skyDetailLater;
 vec3 SkyColor(out vec3 detail)
 {
     vec3 starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution);
-    vec3 snow = Background_Snow(g_timeSec, gl_FragCoord.xy, in_resolution);
+    vec3 snow = Background_Snow(gl_FragCoord.xy);
     detail = snow + starLight;
     return snow + (starLight + Background_Gradient(gl_FragCoord.xy, in_resolution));
 }

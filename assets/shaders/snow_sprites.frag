@@ -1,10 +1,9 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // One flake of the falling snow over its sprite's pixels (snow_sprites.vert),
-// added into the window's snow picture (one channel: the snow's brightness),
-// as the scene's sky draws it at those pixels.  A sprite's square reaches
-// past its box on the shorter side, where another sprite of the same flake
-// may lie: those pixels are left to it.
+// added into the picture's snow (one channel: the snow's brightness).  A
+// sprite's square reaches past its box on the shorter side, where another
+// sprite of the same flake may lie: those pixels are left to it.
 layout(location = 0) uniform vec2 in_resolution;
 layout(location = 0) flat in vec4 in_cellAndShift;
 layout(location = 1) flat in vec4 in_sizeXCentre;

@@ -1,8 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The window's falling snow behind a lower render scale: one point per
-// listed flake (SnowFlakeTiles.h, snowFlakeSprites), covering the pixels
-// the flake can reach, which snow_sprites.frag draws.  What is the same for
+// A picture's falling snow (SnowPicture.h): one point per flake that can
+// show (snowFlakeSprites), covering the pixels the flake can reach, which
+// snow_sprites.frag draws.  What is the same for
 // all of a flake's pixels is worked out here, once.
 layout(location = 0) uniform vec2 in_resolution;
 layout(location = 7) uniform uint in_frameCount;

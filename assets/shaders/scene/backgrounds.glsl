@@ -1,7 +1,7 @@
 // The night sky behind everything: a blue gradient with twinkling stars, and
 // layers of falling snow.  Everything is hashed from pixel, cell and time, so
 // the same frame looks the same on every run.  The includer declares
-// in_noiseTex and in_snowLayerShift.
+// in_noiseTex.
 #ifndef SCENE_BACKGROUNDS_GLSL
 #define SCENE_BACKGROUNDS_GLSL
 
@@ -35,38 +35,16 @@ vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
     return SkyGradient(fragCoord.y * (in_windowSize.y / resolution.y), in_windowSize.y);
 }
 
-// The flakes that can show in each 16 x 16 screen tile, listed per frame by
-// the renderer (SnowFlakeTiles.h has the layout): word t is where tile t's
-// entries start, word t + 1 where they end; two words per flake.
-layout(std430, binding = 3) readonly buffer SnowFlakeTileList { uint in_snowFlakeTiles[]; };
+// The frame's falling snow at each pixel of the picture drawn
+// (SnowPicture.h): the brightness of the flakes over it, drawn flake by
+// flake before the pass.
+layout(binding = 10) uniform sampler2D in_snowPicture;
 
 #include "snow_flake.glsl"
 
-// Falling snow: 6 groups of 11 layers of cells, 8 % of them holding a flake
-// (SnowHash.h says which, the same on the CPU).  The layers' shifts come
-// from the renderer (in_snowLayerShift, worked out once per frame:
-// SnowLayers.cpp), being the same for every pixel.  Only the flakes listed
-// for the pixel's tile are looked at (lowest layer first), each only where
-// the pixel lies in its cell; every other layer's cell under the pixel
-// holds no flake that reaches it.
-vec3 Background_Snow(float time, vec2 fragCoord, vec2 resolution)
+vec3 Background_Snow(vec2 fragCoord)
 {
-    vec2 screenUv = fragCoord / resolution.x; // both axes over the width
-    uint tilesAcross = (uint(resolution.x) + 15u) / 16u;
-    uint tile = uint(fragCoord.y) / 16u * tilesAcross + uint(fragCoord.x) / 16u;
-    uint first = in_snowFlakeTiles[tile];
-    uint end = in_snowFlakeTiles[tile + 1u];
-
-    vec2 wobble = SnowWobble(time);
-    float snow = 0.0;
-    for (uint entry = first; entry < end; entry += 2u) {
-        uint word = in_snowFlakeTiles[entry];
-        uint layer = word & 0x7Fu;
-        int column = int(word >> 16u) - SNOW_FLAKE_COLUMN_BIAS;
-        int row = int(in_snowFlakeTiles[entry + 1u]);
-        snow += SnowFlakeLight(SnowFlakeOf(layer, column, row, wobble), screenUv + in_snowLayerShift[layer]);
-    }
-    return SNOW_COLOUR * snow;
+    return SNOW_COLOUR * texelFetch(in_snowPicture, ivec2(fragCoord), 0).r;
 }
 
 #endif

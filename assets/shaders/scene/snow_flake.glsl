@@ -1,8 +1,7 @@
-// One flake of the falling snow: shared by the scene's sky (Background_Snow,
-// which draws the flakes listed for each screen tile at every pixel of the
-// tile) and the window's own snow behind a lower render scale
-// (snow_sprites.vert and .frag, which draw each flake over the pixels it
-// can reach), so that both draw the very same flakes.
+// One flake of the falling snow, as the snow pictures draw it
+// (snow_sprites.vert and .frag, each flake over the pixels it can reach),
+// and the snow's colour, which the sky (Background_Snow) and the output pass
+// give it.
 #ifndef SCENE_SNOW_FLAKE_GLSL
 #define SCENE_SNOW_FLAKE_GLSL
 
@@ -10,7 +9,7 @@
 
 // Lavender-white.
 const vec3 SNOW_COLOUR = vec3(0.95, 0.7, 1.0);
-// The flake lists' column bias (SnowFlakeTiles.h).
+// The flakes' column bias (SnowFlakeSprites.h).
 const int SNOW_FLAKE_COLUMN_BIAS = 32768;
 
 // How far the flakes wobble from their places at `time` seconds: every

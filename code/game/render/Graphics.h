@@ -13,12 +13,11 @@
 #include "KeptTiles.h"
 #include "MovingTiles.h"
 #include "ShaderPrograms.h"
-#include "SnowFlakeBuffer.h"
 #include "SnowLayers.h"
+#include "SnowPicture.h"
 #include "StandInPicture.h"
 #include "StarField.h"
 #include "StaticSceneCache.h"
-#include "WindowSnow.h"
 
 class Scene;
 
@@ -139,11 +138,12 @@ public:
     bool outputShortCuts = true;
     OutputPlan outputPlan;
     KeptTiles keptTiles;
-    // The falling snow's flakes each tile can show, listed every frame: for
-    // the scene target and the stand-in picture.
-    SnowFlakeBuffer snowFlakes, standInSnowFlakes;
-    // The snow layers' shifts of the frame, for the flake lists and every
-    // scene program's uniforms.
+    // The falling snow of the frame, drawn flake by flake before the scene
+    // pass, for the sky of the scene target and of the stand-in picture, with
+    // its own program.
+    SnowPicture sceneSnow, standInSnow;
+    uint32_t snowSpritesProgram = 0;
+    // The snow layers' shifts of the frame, for every snow picture.
     FrameSnowLayerShifts snowShifts;
     // The stars averaged over the window pixels each render pixel covers.
     uint32_t skyStarsProgram = 0;
@@ -175,10 +175,9 @@ public:
     KeptTiles fullSizeTiles;
     // With it, the window's own star field and falling snow, which the
     // output pass adds where the sky shows (the scene pass then leaves them
-    // out of the sky).  The snow is drawn each frame, with its own program.
+    // out of the sky).
     StarField windowStarField;
-    WindowSnow windowSnow;
-    uint32_t snowSpritesProgram = 0;
+    SnowPicture windowSnow;
     // What the fill's draws write to (nothing reads it): window size.
     uint32_t fullSizeFramebuffer = 0, fullSizeTexture = 0;
     glm::uvec2 fullSizeExtent{0u, 0u};
@@ -206,6 +205,8 @@ private:
     std::optional<MovingOutlines> movingOutlines;
     // The scene target as the scene program's output, at the render size.
     void bindScenePicture();
+    // `snow` for the scene programs' sky.
+    void bindSnowPicture(const SnowPicture& snow);
     // The camera, the time and the entries: the same for every target.
     void setSceneUniforms(uint32_t program);
     // What the target drawn into wants: its size, and whether its sky leaves

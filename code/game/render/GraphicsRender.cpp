@@ -14,7 +14,6 @@
 #include "Scene.h"
 #include "ShaderPrograms.h"
 #include "SnowLayers.h"
-#include "StepLength.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ enum SceneUniform : GLint {
     SCENE_ENTRY_COUNT = 8,
     SCENE_WINDOW_SIZE = 9,
     SCENE_SKY_DETAIL_LATER = 10,
-    SCENE_SNOW_LAYER_SHIFT = 16, // an array: 16 to 16 + SNOW_LAYER_COUNT - 1
 };
 // Rows of the snowflake pattern table (flake_patterns.frag).
 constexpr uint32_t FLAKE_PATTERN_ROWS = 2;
@@ -60,9 +58,11 @@ constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
 constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
-// Texture units of the stand-in picture for the stand-in tiles' program.
+// Texture units of the stand-in picture for the stand-in tiles' program, and
+// of the snow picture for the scene programs' sky.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
 constexpr GLuint STAND_IN_BRIGHT_UNIT = 4;
+constexpr GLuint SNOW_PICTURE_UNIT = 10;
 
 void deleteProgram(uint32_t& program)
 {
@@ -123,8 +123,8 @@ Graphics::~Graphics()
         deleteBuffer(list->buffer);
         list->capacity = 0;
     }
-    snowFlakes.destroy();
-    standInSnowFlakes.destroy();
+    sceneSnow.destroy();
+    standInSnow.destroy();
     destroyStarField(starField);
     deleteProgram(skyStarsProgram);
     windowSnow.destroy();
@@ -225,10 +225,13 @@ void Graphics::renderScene()
     const bool filled = !refilled && keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling();
     if (hasFullSizeStatic() && filled)
         updateStarField(windowStarField, skyStarsProgram, noiseTexture, windowSize(), windowSize());
-    // With the window's stars, its snow of this frame, drawn before the
-    // scene pass asks whether the sky leaves it out.
+    // The frame's snow for the scene target's sky; and with the window's
+    // stars, the window's own, drawn before the scene pass asks whether the
+    // sky leaves it out.
+    const glm::vec2* shifts = snowShifts.of(frameCount);
+    sceneSnow.draw(snowSpritesProgram, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.framebuffer != 0)
-        windowSnow.draw(snowSpritesProgram, frameCount, snowShifts.of(frameCount), windowSize());
+        windowSnow.draw(snowSpritesProgram, frameCount, shifts, windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.
@@ -243,7 +246,7 @@ void Graphics::renderScene()
     glActiveTexture(GL_TEXTURE0);
     setSceneUniforms(sceneProgram);
     bindStarField(starField);
-    snowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount), levelSize(0));
+    bindSnowPicture(sceneSnow);
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
@@ -253,8 +256,8 @@ void Graphics::renderScene()
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindVertexArray(0);
     unbindStarField();
-    for (GLuint unit : {STATIC_SURFACE_READ_UNIT, STATIC_HIT_READ_UNIT, STATIC_COLOUR_READ_UNIT, STAND_IN_BRIGHT_UNIT,
-                        STAND_IN_COLOUR_UNIT, 1u, 0u}) {
+    for (GLuint unit : {SNOW_PICTURE_UNIT, STATIC_SURFACE_READ_UNIT, STATIC_HIT_READ_UNIT, STATIC_COLOUR_READ_UNIT,
+                        STAND_IN_BRIGHT_UNIT, STAND_IN_COLOUR_UNIT, 1u, 0u}) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -283,8 +286,6 @@ void Graphics::setSceneUniforms(uint32_t program)
     const glm::vec2 window(windowSize());
     if (active.takes(SCENE_WINDOW_SIZE, GL_FLOAT_VEC2))
         glUniform2fv(SCENE_WINDOW_SIZE, 1, &window.x);
-    if (active.takes(SCENE_SNOW_LAYER_SHIFT, GL_FLOAT_VEC2))
-        glUniform2fv(SCENE_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &snowShifts.of(frameCount)[0].x);
     checkGLErrors();
 }
 
@@ -320,8 +321,21 @@ void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailL
         glUniform1i(SCENE_SKY_DETAIL_LATER, detailLater);
 }
 
+void Graphics::bindSnowPicture(const SnowPicture& snow)
+{
+    glActiveTexture(GL_TEXTURE0 + SNOW_PICTURE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, snow.texture());
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void Graphics::drawStandIn()
 {
+    // Its own snow first: the sprites take their own program and target (and
+    // making the picture unbinds unit 0's noise texture).
+    standInSnow.draw(snowSpritesProgram, frameCount, snowShifts.of(frameCount), standIn.size);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    bindSnowPicture(standInSnow);
+    glUseProgram(sceneProgram);
     bindStaticSceneCache(standIn.cache, staticSceneKey(sceneDigest, standIn.size));
     setViewport(standIn.size);
     glBindFramebuffer(GL_FRAMEBUFFER, standIn.framebuffer);
@@ -330,12 +344,10 @@ void Graphics::drawStandIn()
     // The stand-in picture's sky keeps its stars.
     setTargetUniforms(sceneProgram, standIn.size, false);
     glUniform1i(TILES_ON, 0);
-    standInSnowFlakes.update(static_cast<float>(frameCount) * STEP_SECONDS_F, snowShifts.of(frameCount),
-                             standIn.size);
     drawFullScreenStrip();
 
-    // Back to the full picture and its own kept images.
-    snowFlakes.bind();
+    // Back to the full picture, its own snow and kept images.
+    bindSnowPicture(sceneSnow);
     bindStaticSceneCache(staticCache, staticCache.key);
     bindScenePicture();
 }

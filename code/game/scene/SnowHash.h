@@ -1,9 +1,9 @@
 // Which cells of the falling snow's layers hold a flake, and where in its
 // cell each flake lies: integer hashes of the cell's column, row and layer.
-// Read by the C++ code (render/SnowFlakeTiles.cpp lists the flakes each
-// screen tile can show) and by the scene shader (backgrounds.glsl draws
-// them; the shader build adds this folder to its include path), so the two
-// agree on every cell.  Integer arithmetic is exact on every GPU, unlike a
+// Read by the C++ code (render/SnowFlakeSprites.cpp finds the flakes each
+// picture shows) and by the shaders (snow_flake.glsl draws them; the shader
+// build adds this folder to its include path), so the two agree on every
+// cell.  Integer arithmetic is exact on every GPU, unlike a
 // sine hash, whose last bits differ between GPUs and the CPU.  Only the
 // conversion of 24 hash bits to a float follows, and that is exact too.
 #ifndef BRIMBLEFROST_SNOW_HASH_H

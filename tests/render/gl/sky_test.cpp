@@ -1,8 +1,7 @@
-// The night sky: the falling snow drawn from the flakes listed per tile, and
-// the window's snow drawn flake by flake behind a lower render scale, must
-// equal every layer's flakes looked up at every pixel, to the bit (on the
-// GPU, tests/render/shaders/sky_probe.comp), and the shader's snow hash must
-// be the CPU's, to the bit; a lower render scale must show the full-size
+// The night sky: the falling snow drawn flake by flake must equal every
+// layer's flakes looked up at every pixel, to the bit (on the GPU,
+// tests/render/shaders/sky_probe.comp), and the shader's snow hash must be
+// the CPU's, to the bit; a lower render scale must show the full-size
 // star field, averaged, rather than stars of its own.
 #include <gtest/gtest.h>
 
@@ -15,12 +14,11 @@
 #include "Graphics.h"
 #include "Scene.h"
 #include "ShaderProbe.h"
-#include "SnowFlakeBuffer.h"
 #include "SnowHash.h"
 #include "SnowLayers.h"
 #include "StarField.h"
 #include "StepLength.h"
-#include "WindowSnow.h"
+#include "SnowPicture.h"
 #include "spirv_sky_probe_comp.h"
 
 namespace {
@@ -59,18 +57,9 @@ protected:
         ASSERT_NE(skyProgram(), 0u) << "the sky probe did not build";
     }
 
-    // Two results per pixel of a `size` picture at `seconds`, rows from the
-    // bottom: the listed flakes' snow, then every layer's.
-    std::vector<probe::Vec4> snow(glm::uvec2 size, float seconds)
-    {
-        glm::vec2 shifts[SNOW_LAYER_COUNT];
-        snowLayerShifts(seconds, shifts);
-        SnowFlakeBuffer flakes;
-        flakes.update(seconds, shifts, size);
-        std::vector<probe::Vec4> results = run(SNOW, size, size, seconds, 2);
-        flakes.destroy();
-        return results;
-    }
+    // The snow's brightness (x) at each pixel of a `size` picture at
+    // `seconds` as it is defined, rows from the bottom.
+    std::vector<probe::Vec4> snow(glm::uvec2 size, float seconds) { return run(SNOW, size, size, seconds, 1); }
 
     // The stars of a `size` picture in a `window` one at `seconds`, one per
     // pixel, rows from the bottom, from `field`.
@@ -144,50 +133,15 @@ protected:
     }
 };
 
-bool sameBits(const probe::Vec4& a, const probe::Vec4& b) { return std::memcmp(&a, &b, 3 * sizeof(float)) == 0; }
-
-// Picture sizes with tiles cut short at the edges and one smaller than a
-// tile; times from the first frame to hours in, where the snow's cells lie
-// thousands of widths down and their hashes take the sines of large numbers.
-TEST_F(Sky, ListedFlakesGiveEveryLayersSnowExactly)
-{
-    struct Case {
-        glm::uvec2 size;
-        float seconds;
-    };
-    const Case cases[] = {
-        {{512, 384}, 1.0f / 60.0f}, {{1024, 768}, 10.0f},   {{333, 250}, 1000.5f},
-        {{800, 450}, 7321.25f},     {{12, 9}, 55.0f},       {{240, 400}, 123.4f},
-    };
-    for (const Case& c : cases) {
-        const std::vector<probe::Vec4> results = snow(c.size, c.seconds);
-        size_t snowy = 0, different = 0, firstDifferent = 0;
-        for (size_t p = 0; p < results.size() / 2; ++p) {
-            const probe::Vec4& listed = results[2 * p];
-            const probe::Vec4& every = results[2 * p + 1];
-            snowy += every.x > 0.0f;
-            if (!sameBits(listed, every) && different++ == 0)
-                firstDifferent = p;
-        }
-        EXPECT_EQ(different, 0u) << c.size.x << " x " << c.size.y << " at " << c.seconds << " s: first at pixel ("
-                                 << firstDifferent % c.size.x << ", " << firstDifferent / c.size.x << "): listed "
-                                 << results[2 * firstDifferent].x << ", every layer "
-                                 << results[2 * firstDifferent + 1].x;
-        // A real check: flakes do fall in the picture (about 1.5 % of the
-        // pixels show one).
-        if (c.size.x * c.size.y > 10000) {
-            EXPECT_GT(snowy, results.size() / 2 / 400) << c.size.x << " x " << c.size.y << " at " << c.seconds;
-        }
-    }
-}
-
-// Behind a lower render scale the window's snow is drawn as one sprite per
-// flake over the pixels it can reach, the flakes' light added up in a
-// picture of its own.  Each pixel must get every layer's snow exactly: no
-// flake cut off at its sprite's edge, none added twice where a large flake
-// takes several sprites (the small sprite sides), the same sum in the same
-// order.  Frames from the first to two hours in.
-TEST_F(Sky, WindowSnowGivesEveryLayersSnowExactly)
+// The snow is drawn as one sprite per flake over the pixels it can reach,
+// the flakes' light added up in a picture of its own.  Each pixel must get
+// every layer's snow exactly: no flake cut off at its sprite's edge, none
+// added twice where a large flake takes several sprites (the small sprite
+// sides), the same sum in the same order.  Picture sizes with one smaller
+// than a tile; frames from the first to two hours in, where the snow's
+// cells lie thousands of widths down and their hashes take the sines of
+// large numbers.
+TEST_F(Sky, SnowPicturesGiveEveryLayersSnowExactly)
 {
     Scene scene;
     Graphics graphics(scene, 64.0f, 64.0f);
@@ -198,7 +152,8 @@ TEST_F(Sky, WindowSnowGivesEveryLayersSnowExactly)
         uint32_t largestSprite; // 0: the driver's
     };
     const Case cases[] = {
-        {{1024, 768}, 600, 0}, {{333, 250}, 60030, 0}, {{800, 450}, 439275, 3}, {{12, 9}, 3300, 0}, {{640, 360}, 1, 2},
+        {{512, 384}, 1, 0},  {{1024, 768}, 600, 0}, {{333, 250}, 60030, 0}, {{800, 450}, 439275, 3},
+        {{12, 9}, 3300, 0},  {{240, 400}, 7404, 0}, {{640, 360}, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y << " at frame " << c.frame
@@ -207,21 +162,21 @@ TEST_F(Sky, WindowSnowGivesEveryLayersSnowExactly)
         const float seconds = float(c.frame) / float(STEPS_PER_SECOND);
         glm::vec2 shifts[SNOW_LAYER_COUNT];
         snowLayerShifts(seconds, shifts);
-        WindowSnow windowSnow;
-        windowSnow.largestSprite = c.largestSprite;
+        SnowPicture picture;
+        picture.largestSprite = c.largestSprite;
         glBindVertexArray(graphics.quadVertexArray);
-        ASSERT_TRUE(windowSnow.draw(graphics.snowSpritesProgram, c.frame, shifts, c.size));
+        ASSERT_TRUE(picture.draw(graphics.snowSpritesProgram, c.frame, shifts, c.size));
         glBindVertexArray(0);
         std::vector<float> drawn(size_t(c.size.x) * c.size.y);
-        glBindTexture(GL_TEXTURE_2D, windowSnow.texture());
+        glBindTexture(GL_TEXTURE_2D, picture.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, drawn.data());
         glBindTexture(GL_TEXTURE_2D, 0);
-        windowSnow.destroy();
+        picture.destroy();
 
         const std::vector<probe::Vec4> results = snow(c.size, seconds);
         size_t snowy = 0, different = 0;
         for (size_t p = 0; p < drawn.size(); ++p) {
-            const float every = results[2 * p + 1].z; // the snow's colour is 1 in blue
+            const float every = results[p].x;
             snowy += every > 0.0f;
             if (std::memcmp(&drawn[p], &every, sizeof every) != 0 && different++ < 3)
                 ADD_FAILURE() << "pixel (" << p % c.size.x << ", " << p / c.size.x << "): drawn " << drawn[p]

@@ -1,9 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // The sky of one picture, a pixel per invocation, for the sky tests.  Mode
-// 0: the falling snow as the scene shader draws it (only the flakes listed
-// for each tile) beside every layer's flakes looked up at every pixel, as
-// the snow is defined.  Mode 1: the stars and the gradient as the scene
+// 0: the falling snow's brightness as it is defined, every layer's flakes
+// looked up at every pixel.  Mode 1: the stars and the gradient as the scene
 // shader draws them in a picture of in_resolution pixels (from the star
 // field bound).  Mode 2: the window's stars and gradient as they are
 // defined, worked out at every window pixel.  Mode 3: the snow's hash of
@@ -17,8 +16,8 @@ layout(location = 16) uniform vec2 in_snowLayerShift[66];
 layout(binding = 0) uniform sampler2D in_noiseTex;
 #include "scene/backgrounds.glsl"
 
-// Mode 0, two per pixel: the snow from the listed flakes, then from every
-// layer's.  Modes 1 and 2, one: the stars.
+// One per pixel: mode 0, the snow's brightness in x; modes 1 and 2, the
+// stars.
 layout(std430, binding = 4) writeonly buffer Results { vec4 results[]; };
 // Mode 3: cells as (column, row, layer, 0), and per cell the hash, the
 // flake's x and y as bits, and 1 where the cell holds a flake.
@@ -75,6 +74,5 @@ void main()
         results[index] = vec4(Background_StarryGradient(in_time, fragCoord, in_resolution), 0.0);
         return;
     }
-    results[2u * index] = vec4(Background_Snow(in_time, fragCoord, in_resolution), 0.0);
-    results[2u * index + 1u] = vec4(vec3(0.95, 0.7, 1.0) * EveryLayerSnow(in_time, fragCoord, in_resolution), 0.0);
+    results[index] = vec4(EveryLayerSnow(in_time, fragCoord, in_resolution), 0.0, 0.0, 0.0);
 }

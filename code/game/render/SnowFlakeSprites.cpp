@@ -2,12 +2,11 @@
 // build does not fuse multiplies and adds), so that a pixel's cell is the
 // very cell the shader finds; the flakes in them come from the shader's own
 // integer hash (SnowHash.h), exactly.
-#include "SnowFlakeTiles.h"
+#include "SnowFlakeSprites.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MovingTiles.h"
 #include "SnowHash.h"
 
 namespace {
@@ -112,36 +111,6 @@ void listFlakes(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::uvec2
 }
 
 } // namespace
-
-void snowFlakeTiles(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::uvec2 pictureSize,
-                    std::vector<uint32_t>& words)
-{
-    const glm::uvec2 tiles = tileCount(pictureSize);
-    const uint32_t tileTotal = tiles.x * tiles.y;
-    std::vector<std::pair<uint32_t, uint64_t>> found; // (tile, entry), layers in order
-    listFlakes(time, shifts, pictureSize, [&](uint32_t word, uint32_t row, glm::uvec2 first, glm::uvec2 last) {
-        const uint64_t entry = uint64_t(word) | uint64_t(row) << 32;
-        for (uint32_t ty = first.y / SCREEN_TILE_SIZE; ty <= last.y / SCREEN_TILE_SIZE; ++ty)
-            for (uint32_t tx = first.x / SCREEN_TILE_SIZE; tx <= last.x / SCREEN_TILE_SIZE; ++tx)
-                found.emplace_back(ty * tiles.x + tx, entry);
-    });
-
-    // Grouped by tile, keeping the layers' order within each.
-    std::vector<uint32_t> next(tileTotal + 1, 0u);
-    for (const auto& f : found)
-        next[f.first + 1] += 2;
-    next[0] = tileTotal + 1;
-    for (uint32_t t = 0; t < tileTotal; ++t)
-        next[t + 1] += next[t];
-    words.assign(next.begin(), next.end());
-    words.resize(next[tileTotal]);
-    for (const auto& f : found) {
-        uint32_t& at = next[f.first];
-        words[at] = uint32_t(f.second);
-        words[at + 1] = uint32_t(f.second >> 32);
-        at += 2;
-    }
-}
 
 void snowFlakeSprites(float time, const glm::vec2 shifts[SNOW_LAYER_COUNT], glm::uvec2 pictureSize, uint32_t maxSide,
                       std::vector<SnowFlakeSprite>& sprites)

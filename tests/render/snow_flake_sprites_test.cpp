@@ -1,43 +1,30 @@
-// The falling snow's per-tile flake list and its flake sprites, on the CPU:
-// every pixel where a GPU can draw a flake must find that flake in its
-// tile's list and under one of the flake's sprites, however the GPU rounds
-// within what GLSL allows (its own sines, fused multiply-adds, a division a
-// few units in the last place off); and the cells' hash must give the snow
-// its look (8 % of the cells, numbers spread over the cell, layers of their
-// own).
+// The falling snow's flake sprites, on the CPU: every pixel where a GPU can
+// draw a flake must lie under one of that flake's sprites, however the GPU
+// rounds within what GLSL allows (its own sines, fused multiply-adds, a
+// division a few units in the last place off); and the cells' hash must
+// give the snow its look (8 % of the cells, numbers spread over the cell,
+// layers of their own).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <set>
-#include <utility>
 #include <vector>
 
-#include "MovingTiles.h"
-#include "SnowFlakeTiles.h"
+#include <glm/vec3.hpp>
+
+#include "SnowFlakeSprites.h"
 #include "SnowHash.h"
 #include "SnowLayers.h"
 #include "StepLength.h"
 
 namespace {
 
-using Entry = std::pair<uint32_t, uint64_t>; // (tile, the entry's two words)
-
+// A flake's two words as one number.
 uint64_t entryOf(uint32_t layer, int32_t column, int32_t row)
 {
     return uint64_t(layer | uint32_t(column + SNOW_FLAKE_COLUMN_BIAS) << 16) | uint64_t(uint32_t(row)) << 32;
-}
-
-// The list as (tile, entry) pairs.
-std::set<Entry> listed(const std::vector<uint32_t>& words, uint32_t tiles)
-{
-    std::set<Entry> entries;
-    for (uint32_t t = 0; t < tiles; ++t)
-        for (uint32_t w = words[t]; w < words[t + 1]; w += 2)
-            entries.insert({t, uint64_t(words[w]) | uint64_t(words[w + 1]) << 32});
-    return entries;
 }
 
 // The cells a GPU may put a pixel in, on one axis: the shader's
@@ -120,8 +107,8 @@ std::map<uint64_t, std::vector<Box>> spritesByFlake(const std::vector<SnowFlakeS
     return flakes;
 }
 
-// Picture sizes with tiles cut short at the edges and one smaller than a
-// tile; times from the first frame to two hours in, where the wobble's
+// Picture sizes of every shape and a tiny one, where flakes are cut short
+// at the edges; times from the first frame to two hours in, where the wobble's
 // angle is in the tens of thousands of radians and the cells' rows in the
 // hundreds of thousands.
 const Frame FRAMES[] = {
@@ -131,7 +118,7 @@ const Frame FRAMES[] = {
     {{12, 9}, 55.0f},
 };
 
-TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndUnderItsSpritesAndEveryListedCellHoldsOne)
+TEST(SnowFlakeSprites, EveryPixelAGpuCanDrawAFlakeAtIsUnderItsSpritesAndEverySpritesCellHoldsOne)
 {
     const float e = float(SNOW_SINE_TOLERANCE);
     std::vector<glm::vec3> sineErrors{glm::vec3(0.0f)};
@@ -144,45 +131,33 @@ TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndUnderItsSpritesAn
         SCOPED_TRACE(testing::Message() << frame.size.x << " x " << frame.size.y << " at " << frame.seconds << " s");
         glm::vec2 shifts[SNOW_LAYER_COUNT];
         snowLayerShifts(frame.seconds, shifts);
-        std::vector<uint32_t> words;
-        snowFlakeTiles(frame.seconds, shifts, frame.size, words);
-        const glm::uvec2 tiles = tileCount(frame.size);
-        const std::set<Entry> entries = listed(words, tiles.x * tiles.y);
         // Sprites small enough that the larger flakes take several.
         constexpr uint32_t MAX_SIDE = 3;
         std::vector<SnowFlakeSprite> sprites;
         snowFlakeSprites(frame.seconds, shifts, frame.size, MAX_SIDE, sprites);
         const std::map<uint64_t, std::vector<Box>> flakeSprites = spritesByFlake(sprites, frame.size, MAX_SIDE);
-        std::set<uint64_t> listedFlakes;
-        for (const Entry& entry : entries)
-            listedFlakes.insert(entry.second);
-        EXPECT_EQ(flakeSprites.size(), listedFlakes.size());
-        for (const auto& flake : flakeSprites)
-            EXPECT_EQ(listedFlakes.count(flake.first), 1u) << "a sprite of a flake no tile lists";
 
-        // Listed flakes are drawn without a second look: their cells must
-        // hold one.
+        // Sprites are drawn without a second look: their cells must hold a
+        // flake.
         size_t empty = 0;
-        for (const Entry& entry : entries) {
-            const uint32_t first = uint32_t(entry.second), row = uint32_t(entry.second >> 32);
+        for (const auto& flake : flakeSprites) {
+            const uint32_t first = uint32_t(flake.first), row = uint32_t(flake.first >> 32);
             const int32_t column = int32_t(first >> 16) - SNOW_FLAKE_COLUMN_BIAS;
             empty += !snowCellHasFlake(snowCellHash(column, int32_t(row), first & SNOW_FLAKE_LAYER_MASK));
         }
-        EXPECT_EQ(empty, 0u) << "listed cells without a flake";
+        EXPECT_EQ(empty, 0u) << "sprites of cells without a flake";
 
         const float width = float(frame.size.x), angle = 2.5f * frame.seconds;
         const glm::vec2 wobbleSines(std::sin(double(angle)), std::cos(double(angle)));
-        size_t shown = 0, missing = 0, uncovered = 0;
+        size_t shown = 0, uncovered = 0;
         for (uint32_t layer = 0; layer < SNOW_LAYER_COUNT; ++layer) {
             const float cellSize = 2.0f + float(layer % SNOW_LAYERS_PER_SET + 1) * 3.0f;
             for (uint32_t py = 0; py < frame.size.y; ++py) {
                 const float fy = float(py) + 0.5f;
                 const Cells rows = cellsOf(fy, width, shifts[layer].y, cellSize);
-                const uint32_t tileRow = py / SCREEN_TILE_SIZE;
                 for (uint32_t px = 0; px < frame.size.x; ++px) {
                     const float fx = float(px) + 0.5f;
                     const glm::vec2 uv = glm::vec2(fx / width, fy / width) + shifts[layer];
-                    const uint32_t tile = tileRow * tiles.x + px / SCREEN_TILE_SIZE;
                     for (const int32_t column : cellsOf(fx, width, shifts[layer].x, cellSize))
                         for (const int32_t row : rows) {
                             const uint32_t cellHash = snowCellHash(column, row, layer);
@@ -195,12 +170,7 @@ TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndUnderItsSpritesAn
                             if (!shows)
                                 continue;
                             ++shown;
-                            const uint64_t entry = entryOf(layer, column, row);
-                            if (entries.count({tile, entry}) == 0 && missing++ < 3)
-                                ADD_FAILURE() << "pixel (" << px << ", " << py << ") shows layer " << layer
-                                              << "'s flake of cell (" << column << ", " << row
-                                              << "), not listed for its tile " << tile;
-                            const auto found = flakeSprites.find(entry);
+                            const auto found = flakeSprites.find(entryOf(layer, column, row));
                             const bool covered =
                                 found != flakeSprites.end() &&
                                 std::any_of(found->second.begin(), found->second.end(),
@@ -213,7 +183,6 @@ TEST(SnowFlakeTiles, EveryFlakeAGpuCanDrawIsListedForItsTileAndUnderItsSpritesAn
                 }
             }
         }
-        EXPECT_EQ(missing, 0u) << "of " << shown << " pixels showing a flake";
         EXPECT_EQ(uncovered, 0u) << "of " << shown << " pixels showing a flake";
         if (frame.size.x * frame.size.y > 10000) {
             EXPECT_GT(shown, size_t(frame.size.x) * frame.size.y / 100) << "flakes do fall in the picture";

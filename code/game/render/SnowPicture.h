@@ -1,29 +1,33 @@
 #pragma once
-// The falling snow at the window's own size, behind a lower render scale:
-// each flake drawn as a point over the pixels it can reach
-// (snowFlakeSprites, snow_sprites.frag) and added into a one-channel
-// picture of the snow's brightness, which the output pass adds where the
-// sky shows.  The scene target's sky then leaves its snow out, as it does
-// its stars: drawn at the render size and scaled up, a flake of a few
-// pixels would be a blur, and every scale would show other snow.
+// The falling snow of one picture, drawn each frame before the pictures
+// that show it: each flake as a point over the pixels it can reach
+// (snowFlakeSprites, snow_sprites.frag), its light added into a one-channel
+// picture of the snow's brightness.  The scene shader's sky reads it (the
+// scene target's and the stand-in picture's own), and behind a lower render
+// scale the output pass reads the window's own, adding it where the sky
+// shows.  Each flake is worked out only over its own few pixels, and the
+// sum is the one the sky would find looking into every layer at every
+// pixel, to the bit.
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
-#include "SnowFlakeTiles.h"
+#include "SnowFlakeSprites.h"
 
-class WindowSnow {
+class SnowPicture {
 public:
-    WindowSnow() = default;
-    WindowSnow(const WindowSnow&) = delete;
-    WindowSnow& operator=(const WindowSnow&) = delete;
+    SnowPicture() = default;
+    SnowPicture(const SnowPicture&) = delete;
+    SnowPicture& operator=(const SnowPicture&) = delete;
 
     // Draws the snow of frame `frameCount` (the layers shifted by `shifts`,
     // snowLayerShifts of that frame) into a picture of `size`, with
     // `program` (snow_sprites.vert and .frag); made on the first draw and
     // again on a change of size.  False when it cannot be made: then there
-    // is no picture.  Changes the bound program, framebuffer and viewport.
+    // is no picture.  The caller has a vertex array bound; the bound
+    // program, framebuffer, viewport and storage binding 4 change, and so
+    // does the active unit's texture when the picture is made.
     bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size);
     // The picture (R32F), 0 when there is none.
     uint32_t texture() const { return pictureTexture; }

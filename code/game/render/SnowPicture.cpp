@@ -1,4 +1,4 @@
-#include "WindowSnow.h"
+#include "SnowPicture.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ constexpr GLuint SPRITES_BINDING = 4;
 
 } // namespace
 
-bool WindowSnow::draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
+bool SnowPicture::draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
 {
     if (pictureTexture == 0 || pictureSize != size) {
         deleteRenderTarget(framebuffer, pictureTexture);
@@ -68,7 +68,7 @@ bool WindowSnow::draw(uint32_t program, uint32_t frameCount, const glm::vec2* sh
     return true;
 }
 
-void WindowSnow::destroy()
+void SnowPicture::destroy()
 {
     deleteRenderTarget(framebuffer, pictureTexture);
     pictureSize = glm::uvec2(0u);
