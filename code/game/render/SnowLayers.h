@@ -1,7 +1,7 @@
 #pragma once
 // The falling-snow background's layers drift over time alike for every
-// pixel: their shifts are worked out once per frame here, and the scene
-// shader (Background_Snow) takes them as a uniform array.
+// pixel: their shifts are worked out once per frame here, and the snow
+// sprites (SnowPicture.h, snow_sprites.vert) take them as a uniform array.
 #include <cstdint>
 
 #include <glm/vec2.hpp>
@@ -15,9 +15,8 @@ constexpr uint32_t SNOW_LAYER_COUNT = SNOW_LAYER_SETS * SNOW_LAYERS_PER_SET;
 // slow sideways sway and the downward drift, slower for deeper layers.
 void snowLayerShifts(float time, glm::vec2 shifts[SNOW_LAYER_COUNT]);
 
-// The shifts of one frame, shared by every draw of it (each scene program,
-// each picture's flake list): worked out again only when the frame count
-// changes.
+// The shifts of one frame, shared by every snow picture drawn in it: worked
+// out again only when the frame count changes.
 class FrameSnowLayerShifts {
 public:
     // The shifts `frameCount` playing steps in: SNOW_LAYER_COUNT of them,
