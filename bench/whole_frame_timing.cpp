@@ -22,8 +22,9 @@
 // its own threads), wall_ms the clock; both in milliseconds per frame.
 //
 // Options: --frames N (timed steady frames, default 5), --warmup N (frames
-// after a change of scale before timing, default 9: the kept images fill over
-// six frames and are checked in the next), --resize-frames N
+// after a change of scale before timing, default 16: the kept images fill
+// over six frames and are checked in the next, and behind a lower scale the
+// window's star field takes six more), --resize-frames N
 // (default 8), --scene startup|ordinary|busy (may repeat; default all three),
 // --no-steady, --no-resize, --pictures DIR (each steady case's last picture
 // as DIR/<scene>-<scale>.png, to look at).
@@ -55,7 +56,7 @@ namespace {
 
 struct Options {
     int frames = 5;
-    int warmup = 9;
+    int warmup = 16;
     int resizeFrames = 8;
     std::vector<std::string> scenes;
     bool steady = true;

@@ -65,7 +65,7 @@ public:
     // to the sky.
     bool skyDetailLater() const
     {
-        return hasFullSizeStatic() && windowStarField.framebuffer != 0 && windowSnow.texture() != 0;
+        return hasFullSizeStatic() && windowStarField.whole() && windowSnow.texture() != 0;
     }
     // Pixel size of bloom level `level` (level 0 is the scene target, at the
     // render size; the chain's levels are the window halved per level, see

@@ -218,19 +218,22 @@ void Graphics::renderScene()
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
     // The star fields, once per size.  The window's own, for a lower scale,
-    // waits until the kept images are filled: a frame that draws a window's
-    // worth of stars and fills a share of tiles as well would stall.  Until
-    // then the sky keeps its stars at the render size, and its snow.
+    // waits until the kept images are filled, and then takes a share of its
+    // rows a frame: a frame that draws a window's worth of stars would take
+    // twice as long as the frames around it.  Until it is whole the sky
+    // keeps its stars at the render size, and its snow.
     updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
     const bool filled = !refilled && keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling();
-    if (hasFullSizeStatic() && filled)
-        updateStarField(windowStarField, skyStarsProgram, noiseTexture, windowSize(), windowSize());
+    if (hasFullSizeStatic() && filled) {
+        const uint32_t rows = (windowSize().y + STATIC_FILL_FRAMES - 1) / STATIC_FILL_FRAMES;
+        updateStarField(windowStarField, skyStarsProgram, noiseTexture, windowSize(), windowSize(), rows);
+    }
     // The frame's snow for the scene target's sky; and with the window's
     // stars, the window's own, drawn before the scene pass asks whether the
     // sky leaves it out.
     const glm::vec2* shifts = snowShifts.of(frameCount);
     sceneSnow.draw(snowSpritesProgram, frameCount, shifts, levelSize(0));
-    if (hasFullSizeStatic() && windowStarField.framebuffer != 0)
+    if (hasFullSizeStatic() && windowStarField.whole())
         windowSnow.draw(snowSpritesProgram, frameCount, shifts, windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 

@@ -1,5 +1,7 @@
 #include "StarField.h"
 
+#include <algorithm>
+
 #include "GlFunctions.h"
 #include "RenderResources.h"
 
@@ -37,14 +39,23 @@ bool makeTargets(glm::uvec2 size, StarField& field)
 } // namespace
 
 bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
-                     glm::uvec2 windowSize)
+                     glm::uvec2 windowSize, uint32_t rows)
 {
-    if (field.framebuffer != 0 && field.pictureSize == pictureSize && field.windowSize == windowSize)
+    const bool same = field.framebuffer != 0 && field.pictureSize == pictureSize && field.windowSize == windowSize;
+    if (same && field.whole())
         return true;
-    destroyStarField(field);
-    if (!makeTargets(pictureSize, field))
-        return false;
+    if (!same) {
+        destroyStarField(field);
+        if (!makeTargets(pictureSize, field))
+            return false;
+        field.pictureSize = pictureSize;
+        field.windowSize = windowSize;
+    }
+    const uint32_t first = field.rowsDrawn;
+    const uint32_t count = std::min(pictureSize.y - first, std::max(rows, 1u));
     glViewport(0, 0, static_cast<GLsizei>(pictureSize.x), static_cast<GLsizei>(pictureSize.y));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, static_cast<GLint>(first), static_cast<GLsizei>(pictureSize.x), static_cast<GLsizei>(count));
     glUseProgram(program);
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, field.framebuffer);
@@ -53,11 +64,11 @@ bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, 
     glUniform2f(STARS_WINDOW_SIZE, float(windowSize.x), float(windowSize.y));
     glUniform2f(STARS_PICTURE_SIZE, float(pictureSize.x), float(pictureSize.y));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_SCISSOR_TEST);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
-    field.pictureSize = pictureSize;
-    field.windowSize = windowSize;
+    field.rowsDrawn = first + count;
     return true;
 }
 
@@ -78,4 +89,5 @@ void destroyStarField(StarField& field)
     deleteRenderTarget(field.glintFramebuffer, field.glintTexture);
     field.pictureSize = glm::uvec2(0u);
     field.windowSize = glm::uvec2(0u);
+    field.rowsDrawn = 0;
 }

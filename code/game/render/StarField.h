@@ -16,15 +16,21 @@ struct StarField {
     uint32_t framebuffer = 0, steadyTexture = 0;
     uint32_t glintFramebuffer = 0, glintTexture = 0;
     glm::uvec2 pictureSize{0u, 0u}, windowSize{0u, 0u};
+    // Rows drawn so far, from the bottom; the field is whole at
+    // pictureSize.y.
+    uint32_t rowsDrawn = 0;
+    bool whole() const { return framebuffer != 0 && rowsDrawn >= pictureSize.y; }
 };
 
 // Draws the field for a picture of `pictureSize` in a window of
 // `windowSize` when it is not that already, with `program` (sky_stars.frag)
-// and `noiseTexture`.  Changes the bound program, framebuffer, viewport and
-// unit 0's texture; the caller has unit 0 active and a vertex array bound.
-// False when the targets could not be made (then there is no field).
+// and `noiseTexture`: at most `rows` more rows of it (all by default), so
+// that a large field can be spread over frames.  Changes the bound program,
+// framebuffer, viewport and unit 0's texture; the caller has unit 0 active
+// and a vertex array bound.  False when the targets could not be made
+// (then there is no field).
 bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
-                     glm::uvec2 windowSize);
+                     glm::uvec2 windowSize, uint32_t rows = UINT32_MAX);
 // The field's textures on the units the scene shader reads them from.
 void bindStarField(const StarField& field);
 void unbindStarField();

@@ -64,8 +64,9 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
             frame(1);
         ASSERT_FALSE(graphics->fullSizeTiles.filling());
         ASSERT_FALSE(graphics->keptTiles.filling());
-        // The window's star field is made in the frame after.
-        frame(1);
+        // The window's star field is drawn a share of rows a frame after.
+        for (uint32_t k = 0; k <= STATIC_FILL_FRAMES && !graphics->skyDetailLater(); ++k)
+            frame(1);
         ASSERT_TRUE(graphics->skyDetailLater());
         // The twinkle and the falling snow move with the frame count; the
         // same frame, twice.

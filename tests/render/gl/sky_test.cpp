@@ -287,4 +287,41 @@ TEST_F(Sky, SmallerPicturesShowTheWindowsStarsAveraged)
     EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
 
+// The window's star field is drawn a band of rows a frame: it must say it
+// is whole only once every row is drawn, and then be the field drawn in one
+// go, to the bit.
+TEST_F(Sky, AStarFieldDrawnInBandsIsTheFieldDrawnWhole)
+{
+    Scene scene;
+    const glm::uvec2 window(333, 250);
+    Graphics graphics(scene, float(window.x), float(window.y));
+    ASSERT_TRUE(graphics.init());
+    glBindVertexArray(graphics.quadVertexArray);
+    StarField whole, banded;
+    ASSERT_TRUE(updateStarField(whole, graphics.skyStarsProgram, graphics.noiseTexture, window, window));
+    EXPECT_TRUE(whole.whole());
+    uint32_t bands = 0;
+    while (!banded.whole() && bands < 20) {
+        ASSERT_TRUE(updateStarField(banded, graphics.skyStarsProgram, graphics.noiseTexture, window, window, 40));
+        ++bands;
+    }
+    glBindVertexArray(0);
+    EXPECT_EQ(bands, 7u) << "250 rows, 40 a band";
+    const auto read = [&](uint32_t framebuffer, GLenum attachment) {
+        std::vector<float> rgba(size_t(window.x) * window.y * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadBuffer(attachment);
+        glReadPixels(0, 0, GLsizei(window.x), GLsizei(window.y), GL_RGBA, GL_FLOAT, rgba.data());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return rgba;
+    };
+    for (const GLenum attachment : {GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_COLOR_ATTACHMENT1)})
+        EXPECT_TRUE(read(whole.framebuffer, attachment) == read(banded.framebuffer, attachment))
+            << "attachment " << attachment - GL_COLOR_ATTACHMENT0;
+    destroyStarField(whole);
+    destroyStarField(banded);
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+}
+
 } // namespace
