@@ -12,8 +12,28 @@ layout(location = 1) uniform vec2 in_pictureSize;
 layout(binding = 0) uniform sampler2D in_noiseTex;
 layout(location = 0) out vec4 out_steady; // rgb: small stars and grain; a: the twinkle phase
 layout(location = 1) out vec4 out_glint;
+// The program that averages the window's own field (drawn already, whole)
+// instead of working each window pixel's stars out again: a change of
+// scale then costs two lookups per window pixel rather than six of noise.
+layout(constant_id = 0) const bool STARS_FROM_WINDOW_FIELD = false;
+layout(binding = 1) uniform sampler2D in_windowSteady;
+layout(binding = 2) uniform sampler2D in_windowGlint;
 
 #include "scene/stars.glsl"
+
+// The window pixel (x, y)'s own stars, as StarParts gives them.
+void WindowPixelStars(int x, int y, out vec3 steady, out vec3 glint, out float twinklePhase)
+{
+    if (STARS_FROM_WINDOW_FIELD) {
+        ivec2 texel = min(ivec2(x, y), textureSize(in_windowSteady, 0) - 1);
+        vec4 field = texelFetch(in_windowSteady, texel, 0);
+        steady = field.rgb;
+        twinklePhase = field.a;
+        glint = texelFetch(in_windowGlint, texel, 0).rgb;
+    } else {
+        StarParts(vec2(x, y) + 0.5, steady, glint, twinklePhase);
+    }
+}
 
 void main()
 {
@@ -32,7 +52,7 @@ void main()
             float cover = (min(hi.x, float(x + 1)) - max(lo.x, float(x))) * coverY;
             vec3 pixelSteady, pixelGlint;
             float phase;
-            StarParts(vec2(x, y) + 0.5, pixelSteady, pixelGlint, phase);
+            WindowPixelStars(x, y, pixelSteady, pixelGlint, phase);
             steady += pixelSteady * cover;
             glint += pixelGlint * cover;
             float strength = dot(abs(pixelGlint), vec3(cover));

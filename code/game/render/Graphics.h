@@ -147,6 +147,8 @@ public:
     FrameSnowLayerShifts snowShifts;
     // The stars averaged over the window pixels each render pixel covers.
     uint32_t skyStarsProgram = 0;
+    // The same, averaging the window's own field (windowStarField).
+    uint32_t skyStarsFromWindowProgram = 0;
     StarField starField;
     uint32_t flakePatternProgram = 0;
     // Every entry's snowflake pattern, worked out before each scene pass:

@@ -58,6 +58,8 @@ constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
 constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
+// The star field program that averages the window's own field.
+constexpr ShaderConstant STARS_FROM_WINDOW_FIELD = {0, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program, and
 // of the snow picture for the scene programs' sky.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
@@ -127,6 +129,7 @@ Graphics::~Graphics()
     standInSnow.destroy();
     destroyStarField(starField);
     deleteProgram(skyStarsProgram);
+    deleteProgram(skyStarsFromWindowProgram);
     windowSnow.destroy();
     deleteProgram(snowSpritesProgram);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
@@ -168,6 +171,7 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsProgram);
+        linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsFromWindowProgram, &STARS_FROM_WINDOW_FIELD);
         glDeleteShader(vertexShader);
     }
     if (buildShader(shaders[SHADER_SNOW_SPRITES_VERT], vertexShader)) {
@@ -176,8 +180,9 @@ bool Graphics::init()
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 || standInTilesProgram == 0 ||
-        staticFillProgram == 0 || skyStarsProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
+        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 ||
+        standInTilesProgram == 0 || staticFillProgram == 0 || skyStarsProgram == 0 ||
+        skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
         upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || upscaleSolidTilesProgram == 0 ||
         snowSpritesProgram == 0) {
@@ -222,7 +227,11 @@ void Graphics::renderScene()
     // rows a frame: a frame that draws a window's worth of stars would take
     // twice as long as the frames around it.  Until it is whole the sky
     // keeps its stars at the render size, and its snow.
-    updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
+    // After a change of scale the window's own field is there to average.
+    if (windowStarField.whole() && windowStarField.pictureSize == windowSize())
+        updateStarFieldFrom(starField, skyStarsFromWindowProgram, windowStarField, levelSize(0));
+    else
+        updateStarField(starField, skyStarsProgram, noiseTexture, levelSize(0), windowSize());
     const bool filled = !refilled && keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling();
     if (hasFullSizeStatic() && filled) {
         const uint32_t rows = (windowSize().y + STATIC_FILL_FRAMES - 1) / STATIC_FILL_FRAMES;

@@ -12,6 +12,9 @@ constexpr GLint STARS_WINDOW_SIZE = 0;
 constexpr GLint STARS_PICTURE_SIZE = 1;
 constexpr GLuint STEADY_UNIT = 5;
 constexpr GLuint GLINT_UNIT = 6;
+// The window's own field, for the program that averages it.
+constexpr GLuint WINDOW_STEADY_UNIT = 1;
+constexpr GLuint WINDOW_GLINT_UNIT = 2;
 
 bool makeTargets(glm::uvec2 size, StarField& field)
 {
@@ -36,10 +39,11 @@ bool makeTargets(glm::uvec2 size, StarField& field)
     return made;
 }
 
-} // namespace
-
-bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
-                     glm::uvec2 windowSize, uint32_t rows)
+// Draws `rows` more rows of `field`, for a picture of `pictureSize` in a
+// window of `windowSize`, with `program`, its inputs bound by `bindInputs`.
+template <typename BindInputs>
+bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::uvec2 windowSize, uint32_t rows,
+              BindInputs bindInputs)
 {
     const bool same = field.framebuffer != 0 && field.pictureSize == pictureSize && field.windowSize == windowSize;
     if (same && field.whole())
@@ -57,7 +61,7 @@ bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, 
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, static_cast<GLint>(first), static_cast<GLsizei>(pictureSize.x), static_cast<GLsizei>(count));
     glUseProgram(program);
-    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    bindInputs();
     glBindFramebuffer(GL_FRAMEBUFFER, field.framebuffer);
     const GLenum bothParts[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, bothParts);
@@ -70,6 +74,26 @@ bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, 
     checkGLErrors();
     field.rowsDrawn = first + count;
     return true;
+}
+
+} // namespace
+
+bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
+                     glm::uvec2 windowSize, uint32_t rows)
+{
+    return drawRows(field, program, pictureSize, windowSize, rows,
+                    [&] { glBindTexture(GL_TEXTURE_2D, noiseTexture); });
+}
+
+bool updateStarFieldFrom(StarField& field, uint32_t program, const StarField& windowField, glm::uvec2 pictureSize)
+{
+    return drawRows(field, program, pictureSize, windowField.pictureSize, UINT32_MAX, [&] {
+        glActiveTexture(GL_TEXTURE0 + WINDOW_STEADY_UNIT);
+        glBindTexture(GL_TEXTURE_2D, windowField.steadyTexture);
+        glActiveTexture(GL_TEXTURE0 + WINDOW_GLINT_UNIT);
+        glBindTexture(GL_TEXTURE_2D, windowField.glintTexture);
+        glActiveTexture(GL_TEXTURE0);
+    });
 }
 
 void bindStarField(const StarField& field)

@@ -31,6 +31,11 @@ struct StarField {
 // (then there is no field).
 bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
                      glm::uvec2 windowSize, uint32_t rows = UINT32_MAX);
+// The same for a picture of `pictureSize`, whole, averaged from
+// `windowField` (the window's own field, whole) with `program` (sky_stars.frag
+// made to average a window field): its stars as they were stored, rather
+// than worked out again.  Changes unit 1's and 2's textures too.
+bool updateStarFieldFrom(StarField& field, uint32_t program, const StarField& windowField, glm::uvec2 pictureSize);
 // The field's textures on the units the scene shader reads them from.
 void bindStarField(const StarField& field);
 void unbindStarField();

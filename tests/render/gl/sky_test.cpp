@@ -252,11 +252,12 @@ std::vector<glm::vec3> averaged(const std::vector<probe::Vec4>& full, glm::uvec2
 // (a lower render scale, with whole and with broken numbers of window pixels
 // per pixel) each pixel must show the average of the window pixels it
 // covers: the full-size field blurred, with its glints and small stars in
-// place.  At the window's size, the star field drawn once must give each
-// pixel's own stars.  Stars of the picture's own pixels, or one window pixel's star for
-// the whole pixel, are far from it; what is left is the half floats the
-// average is kept in, and the rare pixel whose glint comes from two stars
-// that twinkle apart.
+// place, whether each window pixel's stars are worked out or taken from
+// the window's own field (after a change of scale).  At the window's size,
+// the star field drawn once must give each pixel's own stars.  Stars of the
+// picture's own pixels, or one window pixel's star for the whole pixel, are
+// far from it; what is left is the half floats the average is kept in, and
+// the rare pixel whose glint comes from two stars that twinkle apart.
 TEST_F(Sky, SmallerPicturesShowTheWindowsStarsAveraged)
 {
     Scene scene;
@@ -265,25 +266,40 @@ TEST_F(Sky, SmallerPicturesShowTheWindowsStarsAveraged)
     ASSERT_TRUE(graphics.init());
     const float seconds = 10.0f;
     const std::vector<probe::Vec4> full = windowStars(window, seconds);
-    for (const glm::uvec2 size : {window, glm::uvec2(384, 288), glm::uvec2(256, 192), glm::uvec2(128, 96)}) {
-        StarField field;
-        glBindVertexArray(graphics.quadVertexArray);
-        ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, window));
-        glBindVertexArray(0);
-        const std::vector<probe::Vec4> got = stars(size, window, seconds, field);
-        destroyStarField(field);
-        const std::vector<glm::vec3> expected = averaged(full, window, size);
-        double squares = 0.0, largest = 0.0;
-        for (size_t p = 0; p < expected.size(); ++p) {
-            const glm::vec3 d = glm::vec3(got[p].x, got[p].y, got[p].z) - expected[p];
-            squares += double(glm::dot(d, d)) / 3.0;
-            largest = std::max(largest, double(glm::max(glm::abs(d).x, glm::max(glm::abs(d).y, glm::abs(d).z))));
+    StarField windowField;
+    glBindVertexArray(graphics.quadVertexArray);
+    ASSERT_TRUE(updateStarField(windowField, graphics.skyStarsProgram, graphics.noiseTexture, window, window));
+    glBindVertexArray(0);
+    const glm::uvec2 sizes[] = {window, glm::uvec2(384, 288), glm::uvec2(256, 192), glm::uvec2(128, 96)};
+    // Each picture's field worked out, and (after a change of scale) averaged
+    // from the window's own.
+    for (const bool fromWindow : {false, true}) {
+        for (const glm::uvec2 size : sizes) {
+            SCOPED_TRACE(fromWindow ? "from the window's field" : "worked out");
+            StarField field;
+            glBindVertexArray(graphics.quadVertexArray);
+            if (fromWindow)
+                ASSERT_TRUE(updateStarFieldFrom(field, graphics.skyStarsFromWindowProgram, windowField, size));
+            else
+                ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, window));
+            glBindVertexArray(0);
+            const std::vector<probe::Vec4> got = stars(size, window, seconds, field);
+            destroyStarField(field);
+            const std::vector<glm::vec3> expected = averaged(full, window, size);
+            double squares = 0.0, largest = 0.0;
+            for (size_t p = 0; p < expected.size(); ++p) {
+                const glm::vec3 d = glm::vec3(got[p].x, got[p].y, got[p].z) - expected[p];
+                squares += double(glm::dot(d, d)) / 3.0;
+                const glm::vec3 off = glm::abs(d);
+                largest = std::max(largest, double(glm::max(off.x, glm::max(off.y, off.z))));
+            }
+            const double db = 10.0 * std::log10(1.0 / std::max(squares / double(expected.size()), 1e-20));
+            std::printf("%u x %u %s: %.1f dB against the window's stars averaged, largest difference %.4f\n", size.x,
+                        size.y, fromWindow ? "from the window's field" : "worked out", db, largest);
+            EXPECT_GT(db, 50.0) << size.x << " x " << size.y;
         }
-        const double db = 10.0 * std::log10(1.0 / std::max(squares / double(expected.size()), 1e-20));
-        std::printf("%u x %u: %.1f dB against the window's stars averaged, largest difference %.4f\n", size.x,
-                    size.y, db, largest);
-        EXPECT_GT(db, 50.0) << size.x << " x " << size.y;
     }
+    destroyStarField(windowField);
     EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
 
