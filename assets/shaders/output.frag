@@ -12,7 +12,7 @@
 // two fine levels blurred close in), the bloom alone at the render size;
 // then 3, the window: the scene colour and that bloom scaled up, added and
 // tone-mapped.  With the window-size static scene, the window is drawn in
-// 16 x 16 tiles, and three kinds of tile take a short cut: 4, every pixel a
+// 16 x 16 tiles, and four kinds of tile take a short cut: 4, every pixel a
 // static surface with its kept colour and nothing moving near (no lookup of
 // the scene); 6, the same with moving shadows near (the kept colour shaded
 // as the scene pixels' marks say: one gather); and 5, no static surface

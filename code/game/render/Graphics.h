@@ -12,6 +12,7 @@
 #include "BloomLevels.h"
 #include "KeptTiles.h"
 #include "MovingTiles.h"
+#include "RenderResources.h"
 #include "ShaderPrograms.h"
 #include "SnowLayers.h"
 #include "SnowPicture.h"
@@ -127,11 +128,7 @@ public:
     // Lists of screen tiles, a point each, one per pass that draws tiles
     // (the scene pass, the window-size fill, the window's upscale), so
     // that no upload waits for an earlier pass of the frame to be drawn.
-    struct TileList {
-        uint32_t buffer = 0;
-        uint32_t capacity = 0; // tiles
-    };
-    TileList sceneTileList, fillTileList, outputTileList;
+    GrowingStorage sceneTileList, fillTileList, outputTileList;
     // Whether the window's tiles take their short cuts (OutputPlan); off,
     // the whole window takes the whole upscale, as tests compare.  And what the
     // last frame drew.
@@ -220,7 +217,7 @@ private:
     std::array<std::pair<uint32_t, UniformLocations>, 10> programUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
-    void uploadTiles(TileList& list, const std::vector<uint32_t>& origins);
+    void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);
     // `tiles` of the uploaded tiles from `first`, a 16 x 16 point each, in a
     // target of `size`, with `program` (GL_PROGRAM_POINT_SIZE enabled).
     void drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size);

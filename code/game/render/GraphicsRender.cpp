@@ -73,22 +73,6 @@ void deleteProgram(uint32_t& program)
     program = 0;
 }
 
-void deleteBuffer(uint32_t& buffer)
-{
-    if (buffer != 0)
-        glDeleteBuffers(1, &buffer);
-    buffer = 0;
-}
-
-// Binds `buffer` to storage binding `binding` and replaces its first `bytes`.
-void uploadStorage(uint32_t buffer, GLuint binding, const void* data, size_t bytes)
-{
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-}
-
 // The vertex-less full-screen strip.
 void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
@@ -121,10 +105,8 @@ Graphics::~Graphics()
     deleteProgram(litTilesProgram);
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
-    for (TileList* list : {&sceneTileList, &fillTileList, &outputTileList}) {
-        deleteBuffer(list->buffer);
-        list->capacity = 0;
-    }
+    for (GrowingStorage* list : {&sceneTileList, &fillTileList, &outputTileList})
+        list->destroy();
     sceneSnow.destroy();
     standInSnow.destroy();
     destroyStarField(starField);
@@ -133,8 +115,8 @@ Graphics::~Graphics()
     windowSnow.destroy();
     deleteProgram(snowSpritesProgram);
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
-    deleteBuffer(entryBuffer);
-    deleteBuffer(nodeBuffer);
+    deleteStorageBuffer(entryBuffer);
+    deleteStorageBuffer(nodeBuffer);
     if (noiseTexture != 0)
         glDeleteTextures(1, &noiseTexture);
     noiseTexture = 0;
@@ -342,10 +324,8 @@ void Graphics::bindSnowPicture(const SnowPicture& snow)
 
 void Graphics::drawStandIn()
 {
-    // Its own snow first: the sprites take their own program and target (and
-    // making the picture unbinds unit 0's noise texture).
+    // Its own snow first: the sprites take their own program and target.
     standInSnow.draw(snowSpritesProgram, frameCount, snowShifts.of(frameCount), standIn.size);
-    glBindTexture(GL_TEXTURE_2D, noiseTexture);
     bindSnowPicture(standInSnow);
     glUseProgram(sceneProgram);
     bindStaticSceneCache(standIn.cache, staticSceneKey(sceneDigest, standIn.size));
@@ -416,15 +396,9 @@ bool Graphics::drawSceneTiles(bool refilled)
     return plan.filled > 0;
 }
 
-void Graphics::uploadTiles(TileList& list, const std::vector<uint32_t>& origins)
+void Graphics::uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins)
 {
-    const uint32_t count = static_cast<uint32_t>(origins.size());
-    if (list.buffer == 0 || list.capacity < count) {
-        deleteBuffer(list.buffer);
-        list.buffer = createStorageBuffer(count * sizeof(uint32_t));
-        list.capacity = count;
-    }
-    uploadStorage(list.buffer, TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
+    list.upload(TILE_LIST_BINDING, origins.data(), origins.size() * sizeof(uint32_t));
 }
 
 void Graphics::drawWhole(uint32_t program)

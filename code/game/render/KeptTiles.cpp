@@ -99,13 +99,13 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
     const auto program = [&](uint32_t t) {
         if (states[t] == KEPT && !moving[t])
             return KEPT_COLOURS;
-        if (readsScene && states[t] == KEPT && allAround(t, noShape))
+        if (!readsScene)
+            return MIXED;
+        if (states[t] == KEPT && allAround(t, noShape))
             return SHADED;
-        if (readsScene && allAround(t, skyOnly))
+        if (allAround(t, skyOnly))
             return SKY_ALONE;
-        if (readsScene && allAround(t, keptOnly))
-            return NO_SKY;
-        return MIXED;
+        return allAround(t, keptOnly) ? NO_SKY : MIXED;
     };
     const auto listed = listByProgram<PROGRAMS>(program, origins);
     OutputPlan plan;

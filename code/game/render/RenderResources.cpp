@@ -19,6 +19,37 @@ uint32_t createStorageBuffer(uint32_t bytes)
     return buffer;
 }
 
+void uploadStorage(uint32_t buffer, uint32_t binding, const void* data, size_t bytes)
+{
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+void deleteStorageBuffer(uint32_t& buffer)
+{
+    if (buffer != 0)
+        glDeleteBuffers(1, &buffer);
+    buffer = 0;
+}
+
+void GrowingStorage::upload(uint32_t binding, const void* data, size_t bytes, double spare)
+{
+    if (buffer == 0 || capacityBytes < bytes) {
+        deleteStorageBuffer(buffer);
+        capacityBytes = std::max<size_t>(bytes + static_cast<size_t>(static_cast<double>(bytes) * spare), 4);
+        buffer = createStorageBuffer(static_cast<uint32_t>(capacityBytes));
+    }
+    uploadStorage(buffer, binding, data, bytes);
+}
+
+void GrowingStorage::destroy()
+{
+    deleteStorageBuffer(buffer);
+    capacityBytes = 0;
+}
+
 namespace {
 
 void setFilterAndWrap(GLint filter, GLint wrap)
@@ -36,6 +67,8 @@ bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat
 {
     GLuint framebuffer = 0;
     GLuint texture = 0;
+    GLint boundBefore = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundBefore);
     glGenFramebuffers(1, &framebuffer);
     checkGLErrors();
     glGenTextures(1, &texture);
@@ -56,7 +89,7 @@ bool createRenderTarget(uint32_t width, uint32_t height, uint32_t internalFormat
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         complete = allocated && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundBefore));
         checkGLErrors();
     }
     if (!complete)

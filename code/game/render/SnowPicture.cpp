@@ -33,17 +33,8 @@ bool SnowPicture::draw(uint32_t program, uint32_t frameCount, const glm::vec2* s
 
     const uint32_t side = largestSprite != 0 ? std::min(largestSprite, maxPointSide) : maxPointSide;
     snowFlakeSprites(static_cast<float>(frameCount) * STEP_SECONDS_F, shifts, size, side, sprites);
-    if (spriteBuffer == 0 || spriteCapacity < sprites.size()) {
-        if (spriteBuffer != 0)
-            glDeleteBuffers(1, &spriteBuffer);
-        spriteCapacity = std::max<size_t>(sprites.size() + sprites.size() / 2, 64); // room for busier frames
-        spriteBuffer = createStorageBuffer(static_cast<uint32_t>(spriteCapacity * sizeof(SnowFlakeSprite)));
-    }
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, spriteBuffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(sprites.size() * sizeof(SnowFlakeSprite)),
-                    sprites.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, SPRITES_BINDING, spriteBuffer);
+    // Room for busier frames: half as many flakes again.
+    spriteBuffer.upload(SPRITES_BINDING, sprites.data(), sprites.size() * sizeof(SnowFlakeSprite), 0.5);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
@@ -72,8 +63,5 @@ void SnowPicture::destroy()
 {
     deleteRenderTarget(framebuffer, pictureTexture);
     pictureSize = glm::uvec2(0u);
-    if (spriteBuffer != 0)
-        glDeleteBuffers(1, &spriteBuffer);
-    spriteBuffer = 0;
-    spriteCapacity = 0;
+    spriteBuffer.destroy();
 }

@@ -13,6 +13,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "RenderResources.h"
 #include "SnowFlakeSprites.h"
 
 class SnowPicture {
@@ -26,8 +27,7 @@ public:
     // `program` (snow_sprites.vert and .frag); made on the first draw and
     // again on a change of size.  False when it cannot be made: then there
     // is no picture.  The caller has a vertex array bound; the bound
-    // program, framebuffer, viewport and storage binding 4 change, and so
-    // does the active unit's texture when the picture is made.
+    // program, framebuffer, viewport and storage binding 4 change.
     bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size);
     // The picture (R32F), 0 when there is none.
     uint32_t texture() const { return pictureTexture; }
@@ -40,8 +40,7 @@ public:
 
 private:
     std::vector<SnowFlakeSprite> sprites;
-    uint32_t spriteBuffer = 0;
-    size_t spriteCapacity = 0;
+    GrowingStorage spriteBuffer;
     uint32_t framebuffer = 0, pictureTexture = 0;
     glm::uvec2 pictureSize{0u, 0u};
     // The largest point the driver draws, asked for once.
