@@ -53,4 +53,25 @@ inline glm::uvec2 textureSize(GLuint texture)
     return {static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
 }
 
+// Fills the window's back buffer with magenta, so that whatever a draw
+// leaves out shows.
+inline void clearWindowToMagenta(uint32_t width, uint32_t height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The window's back buffer as RGB bytes, rows bottom first.
+inline std::vector<uint8_t> windowPixels(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 } // namespace gltest

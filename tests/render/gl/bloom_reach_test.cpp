@@ -58,11 +58,7 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         graphics.renderPostProcessing();
 
-        std::vector<uint8_t> rgb(size_t(WIDTH) * HEIGHT * 3);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        const std::vector<uint8_t> rgb = gltest::windowPixels(WIDTH, HEIGHT);
         std::vector<uint8_t> red(size_t(WIDTH) * HEIGHT);
         for (size_t i = 0; i < red.size(); ++i)
             red[i] = rgb[i * 3];

@@ -1,7 +1,8 @@
-// Behind a lower render scale the window is drawn in tiles, and three kinds
+// Behind a lower render scale the window is drawn in tiles, and four kinds
 // of tile take short cuts: those where every pixel shows its kept static
-// colour with nothing moving near, the same under moving shadows, and those
-// with no static surface near (sky, and moving shapes in front of it).  Each
+// colour with nothing moving near, the same under moving shadows, those
+// with no static surface near (sky, and moving shapes in front of it), and
+// those with no sky near.  Each
 // must show what the whole upscale shows there, in a frame of play with
 // snowflakes all over the sky and their shadows on the ground.
 #include <gtest/gtest.h>
@@ -40,17 +41,10 @@ struct OutputTiles : ::testing::Test {
     // The window's pixels of one frame at frame `at`.
     std::vector<uint8_t> frame(uint32_t at)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, WIDTH, HEIGHT);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        gltest::clearWindowToMagenta(WIDTH, HEIGHT);
         graphics->frameCount = at;
         graphics->render();
-        std::vector<uint8_t> pixels(size_t(WIDTH) * HEIGHT * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return gltest::windowPixels(WIDTH, HEIGHT);
     }
 };
 

@@ -47,18 +47,12 @@ struct RenderScale : ::testing::Test {
     std::vector<uint8_t> frame()
     {
         // What the output pass leaves undrawn shows as magenta.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, WIDTH, HEIGHT);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        gltest::clearWindowToMagenta(WIDTH, HEIGHT);
         graphics->frameCount = 1;
         graphics->render();
         for (uint32_t k = 1; graphics->keptTiles.filling() && k <= graphics->staticFillFrames; ++k)
             graphics->render();
-        std::vector<uint8_t> pixels(size_t(WIDTH) * HEIGHT * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<uint8_t> pixels = gltest::windowPixels(WIDTH, HEIGHT);
         EXPECT_TRUE(gltest::takeGLErrors().empty());
         return pixels;
     }
