@@ -18,15 +18,18 @@
 // as the scene pixels' marks say: one gather); and 5, no static surface
 // near (the sky, perhaps with moving shapes in it: one linear lookup of the
 // scene).  And 7, no sky near (moving shapes in front of static surfaces):
-// the whole blend without the window's stars and snow.
+// the whole blend without the window's stars and snow.  Where snowflakes
+// drawn at the window's size may show, those are laid over: 9 over sky
+// tiles, 8 over the whole blend.
 // A constant, not a loop or a branch, because this driver pays dearly for
 // texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
 const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
 const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
-const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5;
+const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5 || OUTPUT_STAGE == 9;
 const bool OUTPUT_SHADED_TILES = OUTPUT_STAGE == 6;
 const bool OUTPUT_SOLID_TILES = OUTPUT_STAGE == 7;
+const bool OUTPUT_FLAKE_TILES = OUTPUT_STAGE == 8 || OUTPUT_STAGE == 9;
 const int OUTPUT_NEAR_LEVELS = OUTPUT_STAGE == 2 ? 2 : 1;
 // The size of the target in pixels.
 layout(location = 11) uniform vec2 in_resolution;
@@ -49,6 +52,9 @@ layout(binding = 7) uniform sampler2D in_windowStarSteady; // a: the glint's twi
 layout(binding = 8) uniform sampler2D in_windowStarGlint;
 layout(binding = 9) uniform sampler2D in_windowSnow;
 layout(location = 14) uniform float in_time;
+// The snowflakes at the window's size (window_flakes.frag): a flake's
+// colour, alpha 1, where one shows; 0 elsewhere.
+layout(binding = 10) uniform sampler2D in_windowFlakes;
 
 #include "scene/scene_marks.glsl"
 #include "scene/snow_flake.glsl"
@@ -97,7 +103,15 @@ vec3 SceneColour(vec2 texCoord)
         // MARK_MOVING times the moving texels' share (to 8 bits).
         vec4 scene = texture(in_textures[0], texCoord);
         float skyShare = clamp(1.0 - scene.a / MARK_MOVING, 0.0, 1.0);
-        return clamp(scene.rgb + WindowSkyDetail() * skyShare, 0.0, 1.0);
+        vec3 colour = clamp(scene.rgb + WindowSkyDetail() * skyShare, 0.0, 1.0);
+        if (OUTPUT_FLAKE_TILES) {
+            // Behind a flake the scene pixels show the sky; a flake shows
+            // unless they all saw another moving shape, which is then in
+            // front of it.
+            vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);
+            colour = flake.a > 0.0 && skyShare > 0.0 ? flake.rgb : colour;
+        }
+        return colour;
     }
     if (!in_fullSizeStatic)
         return texture(in_textures[0], texCoord).rgb;
@@ -117,10 +131,24 @@ vec3 SceneColour(vec2 texCoord)
     vec4 marks = vec4(t0.a, t1.a, t2.a, t3.a);
     mat4x3 texels = mat4x3(t0.rgb, t1.rgb, t2.rgb, t3.rgb);
     vec4 weights = BilinearWeights(f);
-    vec3 scene = texels * weights;
     vec4 isSky = vec4(lessThan(marks, vec4(MARK_SKY_BELOW)));
     vec3 skyDetail = OUTPUT_SOLID_TILES ? vec3(0.0) : WindowSkyDetail();
     vec4 kept = texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0);
+    if (OUTPUT_FLAKE_TILES) {
+        // A flake shows unless the scene pixels around all saw another
+        // moving shape, which is then in front of it.
+        vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);
+        vec4 otherMoving = vec4(lessThan(abs(marks - MARK_MOVING), vec4(1.0 / 32.0)));
+        if (flake.a > 0.0 && otherMoving != vec4(1.0))
+            return flake.rgb;
+        // Elsewhere the scene pixels show what lies behind their flakes,
+        // but for a flake in front of another moving shape: left out.
+        vec4 weightsLeft = weights * (1.0 - IsFlakeMark(marks));
+        float total = dot(weightsLeft, vec4(1.0));
+        if (total > 0.0)
+            weights = weightsLeft / total;
+    }
+    vec3 scene = texels * weights;
     vec4 isStatic = step(MARK_STATIC_FROM, marks);
     if (kept.a == 0.0 || isStatic == vec4(0.0)) // not filled yet, or no static texel
         return clamp(scene + skyDetail * dot(weights, isSky), 0.0, 1.0);

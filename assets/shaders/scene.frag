@@ -5,31 +5,7 @@
 // the static scene is kept from frame to frame (scene/static_cache.glsl), so
 // a frame marches only the moving shapes in front of it.  Writes the colour
 // and the part of it bright enough to bloom.
-layout(location = 0) uniform vec3 in_camPos;
-layout(location = 1) uniform vec3 in_camTarget;
-layout(location = 2) uniform float in_camInvFov;
-layout(location = 3) uniform mat3 in_camView;
-layout(location = 6) uniform vec2 in_resolution;
-layout(location = 7) uniform uint in_frameCount;
-layout(location = 8) uniform uint in_sceneEntryCount;
-layout(binding = 0) uniform sampler2D in_noiseTex;
-// Every entry's snowflake pattern for this frame (flake_patterns.frag).
-layout(binding = 1) uniform sampler2D in_flakePatterns;
-#define SCENE_FLAKE_PATTERN_TABLE
-// STEPS_PER_SECOND: the frame count above counts playing steps.
-#include "StepLength.h"
-
-layout(std430, binding = 0) readonly buffer SceneEntryBuffer { mat4 in_entries[]; };
-struct Node {
-    uvec4 childOffsets;
-    vec4 childMinX;
-    vec4 childMinY;
-    vec4 childMinZ;
-    vec4 childMaxX;
-    vec4 childMaxY;
-    vec4 childMaxZ;
-};
-layout(std430, binding = 1) readonly buffer SceneBVHBuffer { Node in_bvh[]; };
+#include "scene/scene_inputs.glsl"
 
 layout(location = 0) out vec4 out_color;
 layout(location = 1) out vec4 out_brightColor;
@@ -72,6 +48,10 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 // scene colour leaves them out, while its bright part keeps them for the
 // bloom.
 layout(location = 10) uniform bool in_skyDetailLater;
+// Then the snowflakes too are drawn at the window's size (window_flakes.frag)
+// and shown over the picture: the scene colour shows what lies behind a
+// flake, and its bright part keeps the flake for the bloom.
+layout(location = 11) uniform bool in_flakesLater;
 
 // The sky's colour, and in `detail` its stars and falling snow.
 vec3 SkyColor(out vec3 detail)
@@ -131,6 +111,19 @@ void WriteSky(vec3 color, vec3 detail)
 }
 
 #ifdef SCENE_STATIC_CACHE
+// The colour of what lies behind a flake, in place of the flake's: the sky
+// as WriteSky leaves it (its stars and snow come later too), or the static
+// surface's kept colour.  Where neither is known the flake stays, marked,
+// and the output pass leaves it out.  The bright part stays the flake's.
+// Cheap, as this renderer works it out for every pixel of the program.
+void WriteBehindFlake(bool staticHit, bool colourKnown, vec3 keptColour)
+{
+    if (!staticHit)
+        out_color = vec4(Background_Gradient(gl_FragCoord.xy, in_resolution), 0.0);
+    else if (colourKnown)
+        out_color = vec4(keptColour, 1.0);
+}
+
 // The mark (see WriteColour) of a static hit whose colour something moving
 // changed: 0 unless its kept colour is known.
 float StaticShadeMark(bool staticHit, bool colourKnown, vec3 keptColour, vec3 color)
@@ -294,7 +287,7 @@ void main()
         StaticCache_StoreSky(texel);
     staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, colourKnown, keptColour, color);
     if (movingHit)
-        staticAlone = MARK_MOVING;
+        staticAlone = in_flakesLater && IsFlakeMaterial(objDist.y) ? MARK_FLAKE : MARK_MOVING;
     else if (objDist.x < farPlane && staticAlone == 0.0)
         staticAlone = MARK_OTHER;
 #endif
@@ -302,6 +295,10 @@ void main()
         WriteColour(color, staticAlone);
     else
         WriteSky(color, skyDetail);
+#ifdef SCENE_STATIC_CACHE
+    if (in_flakesLater && movingHit && IsFlakeMaterial(objDist.y))
+        WriteBehindFlake(kept.t < farPlane, colourKnown, keptColour);
+#endif
 #ifdef SCENE_MARCH_STEP_COUNT
     // Instead of the picture: red, the camera march's steps out of 255;
     // green, 1 on a hit.  The picture goes to the brightness target, so that

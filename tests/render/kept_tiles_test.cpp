@@ -218,7 +218,9 @@ std::vector<float> windowColours()
 // and every tile around it are sky, moving shapes or not; and leaves the
 // window's stars and snow out only where no tile around it holds any sky.
 // A window pixel blends scene pixels beyond its tile, and those that read
-// the scene need one without stand-in.
+// the scene need one without stand-in.  With the snowflakes drawn at the
+// window's size, every tile a flake may show in takes them, whatever else
+// it holds.
 TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
 {
     KeptTiles tiles;
@@ -230,20 +232,24 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
     moving[0] = MOVING_SHADOW;        // bottom left, kept colours, a shape beside
     moving[3] = MOVING_SHADOW;        // kept colours, no shape near
     moving[1 * 6 + 1] = MOVING_SHAPE; // kept colours
-    moving[3 * 6 + 0] = MOVING_SHAPE; // top left, sky
+    moving[3 * 6 + 0] = MOVING_SHAPE | MOVING_FLAKE; // top left, sky
 
     struct Case {
-        bool readsScene;
-        std::set<uint32_t> kept, shaded, sky, solid;
+        bool readsScene, flakes;
+        std::set<uint32_t> kept, shaded, sky, solid, flakesInSky, flakeTiles;
     };
     const std::set<uint32_t> keptAlone = {1, 2, 5, 6};
     const std::set<uint32_t> skyAround = {16, 17, 18, 19, 20, 21, 22, 23};
+    const std::set<uint32_t> skyAroundButTheFlake = {16, 17, 19, 20, 21, 22, 23};
     // Tile 0 has kept colours around it, and a moving shape beside it.
-    for (const Case& c : {Case{true, keptAlone, {3}, skyAround, {0}}, Case{false, keptAlone, {}, {}, {}}}) {
-        SCOPED_TRACE(c.readsScene);
-        const OutputPlan plan = tiles.planOutput(moving, c.readsScene, origins);
+    for (const Case& c : {Case{true, false, keptAlone, {3}, skyAround, {0}, {}, {}},
+                          Case{false, false, keptAlone, {}, {}, {}, {}, {}},
+                          Case{true, true, keptAlone, {3}, skyAroundButTheFlake, {0}, {18}, {}},
+                          Case{false, true, keptAlone, {}, {}, {}, {}, {18}}}) {
+        SCOPED_TRACE(testing::Message() << "reads the scene " << c.readsScene << ", flakes " << c.flakes);
+        const OutputPlan plan = tiles.planOutput(moving, c.readsScene, c.flakes, origins);
         ASSERT_EQ(origins.size(), 24u);
-        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.solid + plan.mixed, 24u);
+        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.solid + plan.flakesInSky + plan.flakes + plan.mixed, 24u);
         const auto tilesOf = [&](uint32_t first, uint32_t count) {
             std::set<uint32_t> listed;
             for (uint32_t i = first; i < first + count; ++i)
@@ -254,6 +260,9 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
         EXPECT_EQ(tilesOf(plan.kept, plan.shaded), c.shaded);
         EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.sky), c.sky);
         EXPECT_EQ(tilesOf(plan.kept + plan.shaded + plan.sky, plan.solid), c.solid);
+        const uint32_t flakesFrom = plan.kept + plan.shaded + plan.sky + plan.solid;
+        EXPECT_EQ(tilesOf(flakesFrom, plan.flakesInSky), c.flakesInSky);
+        EXPECT_EQ(tilesOf(flakesFrom + plan.flakesInSky, plan.flakes), c.flakeTiles);
         EXPECT_EQ(tilesOf(0, 24).size(), 24u) << "every tile once";
     }
 }

@@ -2,8 +2,10 @@
 // pixel whose camera ray crosses a moving box (as a moving shape), and
 // every pixel whose ray meets a static surface from which the way to the
 // light crosses one: the scene pass takes kept colours in the other tiles,
-// and walks no camera ray in tiles with only a moving shadow.  Checked pixel by pixel
-// against rays cast as the scene shader casts them.
+// and walks no camera ray in tiles with only a moving shadow.  Snowflakes'
+// tiles are marked as such, and each flake's own outline holds its pixels:
+// behind a lower scale flakes are drawn there at the window's size.
+// Checked pixel by pixel against rays cast as the scene shader casts them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,22 +41,37 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
     const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<float> x(-9.5f, 9.5f), y(-7.5f, 7.5f), z(-1.0f, 1.0f);
+    const ObjectType kinds[3] = {ObjectType::SNOWBALL, ObjectType::FIREBALL, ObjectType::SNOWFLAKE};
     for (int trial = 0; trial < 6; ++trial) {
         SCOPED_TRACE(trial);
         Scene scene;
         buildStartupScene(scene);
+        const ObjectType kind = kinds[trial % 3];
         for (ObjectId id = 100; id < 103; ++id)
-            ASSERT_TRUE(addToScene(scene, id, trial % 2 ? ObjectType::FIREBALL : ObjectType::SNOWBALL,
-                                   glm::translate(glm::mat4(1.0f), {x(rng), y(rng), z(rng)})));
-        const std::vector<uint8_t> marks = movingTiles(scene, size, light);
+            ASSERT_TRUE(addToScene(scene, id, kind, glm::translate(glm::mat4(1.0f), {x(rng), y(rng), z(rng)})));
+        const MovingOutlines outlines(scene, light);
+        const std::vector<uint8_t> marks = outlines.tiles(size);
+        const std::vector<FlakeOutline> flakes = outlines.flakes(size);
+        const bool flake = kind == ObjectType::SNOWFLAKE;
+        EXPECT_EQ(flakes.size(), flake ? 3u : 0u);
         const glm::uvec2 tiles = tileCount(size);
         ASSERT_EQ(marks.size(), size_t(tiles.x) * tiles.y);
 
         std::vector<EntryBox> moving;
+        std::vector<uint32_t> movingEntries;
         const std::vector<EntryBox> boxes = scene.entryBoxes();
         for (uint32_t i = 0; i < scene.entryCount(); ++i)
-            if (!isStaticEntry(scene.entries()[i]))
+            if (!isStaticEntry(scene.entries()[i])) {
                 moving.push_back(boxes[i]);
+                movingEntries.push_back(i);
+            }
+        // Whether the pixel lies in the outline given for entry i.
+        const auto outlined = [&](uint32_t i, uint32_t px, uint32_t py) {
+            for (const FlakeOutline& f : flakes)
+                if (f.entry == i && px >= f.first.x && px <= f.last.x && py >= f.first.y && py <= f.last.y)
+                    return true;
+            return false;
+        };
 
         const Camera& camera = scene.camera;
         const glm::vec3 forward = glm::normalize(camera.target - camera.pos);
@@ -64,9 +81,16 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
                 const glm::vec2 pixel = glm::vec2(px, py) + 0.5f - 0.5f * glm::vec2(size);
                 const glm::vec3 dir = glm::normalize(camera.view[0] * pixel.x + camera.view[1] * pixel.y +
                                                      forward * (float(size.y) * camera.invFov));
-                bool seen = false;
-                for (const EntryBox& box : moving)
-                    seen = seen || crosses(box, camera.pos, dir, 1e9f);
+                bool seen = false, seenFlake = false;
+                for (size_t m = 0; m < moving.size(); ++m) {
+                    if (!crosses(moving[m], camera.pos, dir, 1e9f))
+                        continue;
+                    seen = true;
+                    if (meshTypeOf(scene.entries()[movingEntries[m]]) == MeshType::SNOWFLAKE) {
+                        seenFlake = true;
+                        ASSERT_TRUE(outlined(movingEntries[m], px, py)) << "pixel " << px << ", " << py;
+                    }
+                }
                 bool reaches = seen;
                 // A static surface: the ground's level, as the ray meets it.
                 if (!reaches && dir.y < 0.0f) {
@@ -84,11 +108,15 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
                 if (seen) {
                     ASSERT_TRUE(tileMarks & MOVING_SHAPE) << "pixel " << px << ", " << py;
                 }
+                if (seenFlake) {
+                    ASSERT_TRUE(tileMarks & MOVING_FLAKE) << "pixel " << px << ", " << py;
+                }
                 if (reaches) {
                     ASSERT_TRUE(tileMarked) << "pixel " << px << ", " << py;
                 }
             }
         }
+        EXPECT_EQ(std::count_if(marks.begin(), marks.end(), [](uint8_t m) { return m & MOVING_FLAKE; }) > 0, flake);
         EXPECT_GT(reached, 0u);
         EXPECT_GT(shadowed, 0u);
         EXPECT_GT(shadowOnly, 0u) << "some tiles show a moving shadow alone";

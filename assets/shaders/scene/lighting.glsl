@@ -33,6 +33,9 @@ vec3 FireAlbedo(float depth)
     return mix(b, vec3(0.05, 0.02, 0.02), c3) * 1.2;
 }
 
+// Snowflakes are material 10 (its fraction picks the shade).
+bool IsFlakeMaterial(float m) { return int(m) == 10; }
+
 // pos is the world-space hit point, m the material value of the shape.
 Surface MaterialProperties(vec3 pos, float time, float m)
 {

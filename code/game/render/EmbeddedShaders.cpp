@@ -10,6 +10,8 @@
 #include "spirv_sky_stars_frag.h"
 #include "spirv_snow_sprites_frag.h"
 #include "spirv_snow_sprites_vert.h"
+#include "spirv_window_flakes_frag.h"
+#include "spirv_window_flakes_vert.h"
 
 namespace {
 #define SHADER(file, words, stage) {file, "main", words, sizeof(words) / sizeof(words[0]), stage}
@@ -23,6 +25,8 @@ constexpr EmbeddedShader shaderTable[EMBEDDED_SHADER_COUNT] = {
     SHADER("sky_stars.frag", spirv_sky_stars_frag, 4),
     SHADER("snow_sprites.vert", spirv_snow_sprites_vert, 0),
     SHADER("snow_sprites.frag", spirv_snow_sprites_frag, 4),
+    SHADER("window_flakes.vert", spirv_window_flakes_vert, 0),
+    SHADER("window_flakes.frag", spirv_window_flakes_frag, 4),
 };
 #undef SHADER
 } // namespace

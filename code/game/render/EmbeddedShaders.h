@@ -21,9 +21,12 @@ enum EmbeddedShaderIndex {
     SHADER_SKY_STARS_FRAG = 6,
     SHADER_SNOW_SPRITES_VERT = 7,
     SHADER_SNOW_SPRITES_FRAG = 8,
-    EMBEDDED_SHADER_COUNT = 9,
+    SHADER_WINDOW_FLAKES_VERT = 9,
+    SHADER_WINDOW_FLAKES_FRAG = 10,
+    EMBEDDED_SHADER_COUNT = 11,
 };
 
 // In table order: blur, downsample, flake patterns, full-screen vertex,
-// output, scene, sky stars, snow sprites' vertex and fragment.
+// output, scene, sky stars, snow sprites' vertex and fragment, window
+// flakes' vertex and fragment.
 const EmbeddedShader* embeddedShaders();

@@ -19,6 +19,7 @@
 #include "StandInPicture.h"
 #include "StarField.h"
 #include "StaticSceneCache.h"
+#include "WindowFlakes.h"
 
 class Scene;
 
@@ -60,6 +61,15 @@ public:
     // A share of the window-size kept static scene, behind a lower render
     // scale.  True when it drew some.
     bool fillFullSizeStatic();
+    // Whether the window is drawn in tiles behind a lower render scale
+    // (KeptTiles::planOutput), once the scene pass has begun.
+    bool windowTiled() const;
+    // Whether this frame's snowflakes can be drawn at the window's size:
+    // the window is drawn in tiles, its static scene filled, with its sky
+    // detail (making their picture if need be).
+    bool canDrawWindowFlakes();
+    // Draws them, after the scene pass.
+    void drawWindowFlakes();
     // Whether the window-size kept static scene is made: a lower render scale.
     bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
     // Whether the output pass adds the window's own stars and falling snow
@@ -115,6 +125,9 @@ public:
     // moving shapes without sky.
     uint32_t upscaleKeptTilesProgram = 0, upscaleShadedTilesProgram = 0, upscaleSkyTilesProgram = 0;
     uint32_t upscaleSolidTilesProgram = 0;
+    // And the tiles where snowflakes drawn at the window's size may show,
+    // over sky tiles and over the rest.
+    uint32_t upscaleFlakesInSkyTilesProgram = 0, upscaleFlakeTilesProgram = 0;
     // The scene shader made to only take kept colours, for the kept tiles,
     // and to work out only the sky beside them, for the sky tiles.
     uint32_t keptTilesProgram = 0, skyTilesProgram = 0;
@@ -133,6 +146,10 @@ public:
     // the whole window takes the whole upscale, as tests compare.  And what the
     // last frame drew.
     bool outputShortCuts = true;
+    // Whether the snowflakes are drawn at the window's size where they can
+    // be (windowFlakes); off, they are scaled up with the rest, as tests
+    // compare.
+    bool windowSizeFlakes = true;
     OutputPlan outputPlan;
     KeptTiles keptTiles;
     // The falling snow of the frame, drawn flake by flake before the scene
@@ -177,6 +194,13 @@ public:
     // out of the sky).
     StarField windowStarField;
     SnowPicture windowSnow;
+    // And, once the window-size static scene is filled, the frame's
+    // snowflakes at the window's size, with their program: the scene pass
+    // then leaves them out of its colour.  `windowFlakesDrawn` says whether
+    // this frame draws them.
+    WindowFlakes windowFlakes;
+    uint32_t windowFlakesProgram = 0;
+    bool windowFlakesDrawn = false;
     // What the fill's draws write to (nothing reads it): window size.
     uint32_t fullSizeFramebuffer = 0, fullSizeTexture = 0;
     glm::uvec2 fullSizeExtent{0u, 0u};
@@ -210,11 +234,11 @@ private:
     void setSceneUniforms(uint32_t program);
     // What the target drawn into wants: its size, and whether its sky leaves
     // the stars and the falling snow out.  Each draw into a target sets it.
-    void setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater);
+    void setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater, bool flakesLater = false);
     // The uniform locations each program with specializations kept, asked
     // for once at start-up: the scene, sky tiles', lit tiles', stand-in
     // tiles' and window-size fill's, and the window's upscales.
-    std::array<std::pair<uint32_t, UniformLocations>, 10> programUniforms{};
+    std::array<std::pair<uint32_t, UniformLocations>, 13> programUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);

@@ -31,6 +31,7 @@ constexpr GLint OUTPUT_TIME = 14;
 constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
 constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
+constexpr GLuint OUTPUT_FLAKES_UNIT = 10;
 
 // The vertex-less full-screen strip.
 void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
@@ -50,6 +51,14 @@ void bindTexture(GLuint unit, uint32_t texture)
 
 } // namespace
 
+bool Graphics::windowTiled() const
+{
+    const glm::uvec2 window = windowSize();
+    return outputShortCuts && movingOutlines && hasFullSizeStatic() && fullSizeTiles.matches(window, staticFillProgram) &&
+           window.x <= maxTargetExtent && window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE &&
+           window.y >= SCREEN_TILE_SIZE;
+}
+
 // Where the window-size static scene is kept, the window is drawn in tiles,
 // each with the program its tile needs (see KeptTiles::planOutput); a
 // window wider or higher than the largest viewport is drawn whole in parts,
@@ -65,9 +74,8 @@ void Graphics::drawUpscale()
     bindTexture(OUTPUT_STAR_STEADY_UNIT, detail ? windowStarField.steadyTexture : 0);
     bindTexture(OUTPUT_STAR_GLINT_UNIT, detail ? windowStarField.glintTexture : 0);
     bindTexture(OUTPUT_SNOW_UNIT, detail ? windowSnow.texture() : 0);
-    const bool tiled = outputShortCuts && movingOutlines && hasFullSizeStatic() &&
-                       fullSizeTiles.matches(window, staticFillProgram) && window.x <= maxTargetExtent &&
-                       window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
+    bindTexture(OUTPUT_FLAKES_UNIT, windowFlakesDrawn ? windowFlakes.texture() : 0);
+    const bool tiled = windowTiled();
     outputPlan = OutputPlan{};
     if (tiled) {
         // Shaded and sky tiles blend the scene pixels around each window
@@ -77,11 +85,12 @@ void Graphics::drawUpscale()
         const bool readsScene = keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling() &&
                                 std::max(reach.x, reach.y) < float(SCREEN_TILE_SIZE - 1);
         std::vector<uint32_t> origins;
-        outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, origins);
+        outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, windowFlakesDrawn, origins);
         uploadTiles(outputTileList, origins);
     }
     for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleSolidTilesProgram}) {
+                             upscaleSkyTilesProgram, upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram,
+                             upscaleFlakeTilesProgram}) {
         glUseProgram(program);
         const UniformLocations active = uniformsOf(program);
         if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
@@ -101,6 +110,8 @@ void Graphics::drawUpscale()
                                              std::pair{upscaleShadedTilesProgram, plan.shaded},
                                              std::pair{upscaleSkyTilesProgram, plan.sky},
                                              std::pair{upscaleSolidTilesProgram, plan.solid},
+                                             std::pair{upscaleFlakesInSkyTilesProgram, plan.flakesInSky},
+                                             std::pair{upscaleFlakeTilesProgram, plan.flakes},
                                              std::pair{upscaleProgram, plan.mixed}}) {
             drawTiles(program, first, tiles, window);
             first += tiles;
@@ -173,7 +184,7 @@ void Graphics::renderPostProcessing()
 
     if (!whole)
         drawUpscale();
-    for (GLuint unit : {OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT,
+    for (GLuint unit : {OUTPUT_FLAKES_UNIT, OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT,
                         OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -34,6 +34,7 @@ enum SceneUniform : GLint {
     SCENE_ENTRY_COUNT = 8,
     SCENE_WINDOW_SIZE = 9,
     SCENE_SKY_DETAIL_LATER = 10,
+    SCENE_FLAKES_LATER = 11,
 };
 // Rows of the snowflake pattern table (flake_patterns.frag).
 constexpr uint32_t FLAKE_PATTERN_ROWS = 2;
@@ -54,6 +55,8 @@ constexpr ShaderConstant OUTPUT_UPSCALE_KEPT_TILES = {0, 4};
 constexpr ShaderConstant OUTPUT_UPSCALE_SKY_TILES = {0, 5};
 constexpr ShaderConstant OUTPUT_UPSCALE_SHADED_TILES = {0, 6};
 constexpr ShaderConstant OUTPUT_UPSCALE_SOLID_TILES = {0, 7};
+constexpr ShaderConstant OUTPUT_UPSCALE_FLAKE_TILES = {0, 8};
+constexpr ShaderConstant OUTPUT_UPSCALE_FLAKES_IN_SKY_TILES = {0, 9};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
@@ -99,12 +102,15 @@ Graphics::~Graphics()
     deleteProgram(upscaleSkyTilesProgram);
     deleteProgram(upscaleShadedTilesProgram);
     deleteProgram(upscaleSolidTilesProgram);
+    deleteProgram(upscaleFlakeTilesProgram);
+    deleteProgram(upscaleFlakesInSkyTilesProgram);
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(skyTilesProgram);
     deleteProgram(litTilesProgram);
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
+    deleteProgram(windowFlakesProgram);
     for (GrowingStorage* list : {&sceneTileList, &fillTileList, &outputTileList})
         list->destroy();
     sceneSnow.destroy();
@@ -114,6 +120,7 @@ Graphics::~Graphics()
     deleteProgram(skyStarsFromWindowProgram);
     windowSnow.destroy();
     deleteProgram(snowSpritesProgram);
+    windowFlakes.destroy();
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteStorageBuffer(entryBuffer);
     deleteStorageBuffer(nodeBuffer);
@@ -146,6 +153,9 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleShadedTilesProgram,
                     &OUTPUT_UPSCALE_SHADED_TILES);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSolidTilesProgram, &OUTPUT_UPSCALE_SOLID_TILES);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleFlakeTilesProgram, &OUTPUT_UPSCALE_FLAKE_TILES);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleFlakesInSkyTilesProgram,
+                    &OUTPUT_UPSCALE_FLAKES_IN_SKY_TILES);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
@@ -160,6 +170,10 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowSpritesProgram);
         glDeleteShader(vertexShader);
     }
+    if (buildShader(shaders[SHADER_WINDOW_FLAKES_VERT], vertexShader)) {
+        linkProgram(vertexShader, shaders[SHADER_WINDOW_FLAKES_FRAG], windowFlakesProgram);
+        glDeleteShader(vertexShader);
+    }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 ||
@@ -167,14 +181,15 @@ bool Graphics::init()
         skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
         upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || upscaleSolidTilesProgram == 0 ||
-        snowSpritesProgram == 0) {
+        upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 || snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
     uint32_t slot = 0;
     for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, standInTilesProgram, staticFillProgram,
                              upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleSolidTilesProgram})
+                             upscaleSkyTilesProgram, upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram,
+                             upscaleFlakeTilesProgram, windowFlakesProgram})
         programUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);
@@ -223,6 +238,7 @@ void Graphics::renderScene()
     // stars, the window's own, drawn before the scene pass asks whether the
     // sky leaves it out.
     const glm::vec2* shifts = snowShifts.of(frameCount);
+    windowFlakesDrawn = canDrawWindowFlakes();
     sceneSnow.draw(snowSpritesProgram, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.whole())
         windowSnow.draw(snowSpritesProgram, frameCount, shifts, windowSize());
@@ -248,6 +264,8 @@ void Graphics::renderScene()
         refilledStaticScene = true;
 
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    if (windowFlakesDrawn)
+        drawWindowFlakes();
     glBindVertexArray(0);
     unbindStarField();
     for (GLuint unit : {SNOW_PICTURE_UNIT, STATIC_SURFACE_READ_UNIT, STATIC_HIT_READ_UNIT, STATIC_COLOUR_READ_UNIT,
@@ -302,17 +320,21 @@ void Graphics::bindScenePicture()
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
-    setTargetUniforms(sceneProgram, size, skyDetailLater());
+    setTargetUniforms(sceneProgram, size, skyDetailLater(), windowFlakesDrawn);
 }
 
 // Only the scene target's sky leaves its stars and snow to the output pass,
-// and only behind a lower scale (skyDetailLater).
-void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater)
+// and only behind a lower scale (skyDetailLater); so too the snowflakes,
+// once they are drawn at the window's size.
+void Graphics::setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater, bool flakesLater)
 {
     const glm::vec2 targetSize(size);
     glUniform2fv(SCENE_RESOLUTION, 1, &targetSize.x);
-    if (uniformsOf(program).takes(SCENE_SKY_DETAIL_LATER, GL_BOOL))
+    const UniformLocations active = uniformsOf(program);
+    if (active.takes(SCENE_SKY_DETAIL_LATER, GL_BOOL))
         glUniform1i(SCENE_SKY_DETAIL_LATER, detailLater);
+    if (active.takes(SCENE_FLAKES_LATER, GL_BOOL))
+        glUniform1i(SCENE_FLAKES_LATER, flakesLater);
 }
 
 void Graphics::bindSnowPicture(const SnowPicture& snow)
@@ -452,6 +474,22 @@ bool Graphics::fillFullSizeStatic()
     imageEntryPoints().memoryBarrier(GL_ALL_BARRIER_BITS);
     checkKeptTiles(fullSizeTiles, fullSizeCache, window);
     return true;
+}
+
+bool Graphics::canDrawWindowFlakes()
+{
+    return windowSizeFlakes && windowTiled() && skyDetailLater() && !fullSizeTiles.filling() &&
+           windowFlakes.prepare(windowSize());
+}
+
+// Over the window-size static scene, every pixel of which is filled.
+void Graphics::drawWindowFlakes()
+{
+    const glm::uvec2 window = windowSize();
+    bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
+    glUseProgram(windowFlakesProgram);
+    setSceneUniforms(windowFlakesProgram);
+    windowFlakes.draw(windowFlakesProgram, movingOutlines->flakes(window), window);
 }
 
 // Which of the tiles drawn in full with nothing moving near now have every

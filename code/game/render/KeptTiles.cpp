@@ -86,11 +86,11 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     return plan;
 }
 
-OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsScene,
+OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsScene, bool flakes,
                                  std::vector<uint32_t>& origins) const
 {
     origins.clear();
-    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, NO_SKY, MIXED, PROGRAMS };
+    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, NO_SKY, FLAKES_IN_SKY, FLAKES, MIXED, PROGRAMS };
     // A window pixel blends the scene pixels around it, which may lie in the
     // next tile; the sky takes no shadow.
     const auto noShape = [&](uint32_t t) { return !(moving[t] & MOVING_SHAPE); };
@@ -99,6 +99,8 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
     const auto program = [&](uint32_t t) {
         if (states[t] == KEPT && !moving[t])
             return KEPT_COLOURS;
+        if (flakes && (moving[t] & MOVING_FLAKE))
+            return readsScene && allAround(t, skyOnly) ? FLAKES_IN_SKY : FLAKES;
         if (!readsScene)
             return MIXED;
         if (states[t] == KEPT && allAround(t, noShape))
@@ -113,6 +115,8 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
     plan.shaded = listed[SHADED];
     plan.sky = listed[SKY_ALONE];
     plan.solid = listed[NO_SKY];
+    plan.flakesInSky = listed[FLAKES_IN_SKY];
+    plan.flakes = listed[FLAKES];
     plan.mixed = listed[MIXED];
     return plan;
 }

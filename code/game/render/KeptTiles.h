@@ -40,10 +40,11 @@ struct TilePlan {
 // around them), which darken the kept colours as the scene pixels say;
 // `sky` tiles, where they and the tiles around them are all sky (moving
 // shapes may show in front); `solid` tiles, where they and the tiles around
-// them hold no sky (moving shapes show in front of kept colours); then
-// `mixed` for the rest.
+// them hold no sky (moving shapes show in front of kept colours);
+// `flakesInSky` and `flakes`, where snowflakes drawn at the window's size
+// may show, over sky tiles and over the rest; then `mixed` for the rest.
 struct OutputPlan {
-    uint32_t kept = 0, shaded = 0, sky = 0, solid = 0, mixed = 0;
+    uint32_t kept = 0, shaded = 0, sky = 0, solid = 0, flakesInSky = 0, flakes = 0, mixed = 0;
 };
 
 // The order tiles fill in: spread over the picture (see above), or row by
@@ -75,7 +76,10 @@ public:
     // take short cuts (shaded, sky and solid tiles): it shows no stand-in,
     // and the scene pixels a window pixel blends lie within the tiles around
     // it.
-    OutputPlan planOutput(const std::vector<uint8_t>& moving, bool readsScene, std::vector<uint32_t>& origins) const;
+    // `flakes`: whether this frame's snowflakes are drawn at the window's
+    // size, to be shown where they may be (MOVING_FLAKE).
+    OutputPlan planOutput(const std::vector<uint8_t>& moving, bool readsScene, bool flakes,
+                          std::vector<uint32_t>& origins) const;
 
     // For kept images that no pass draws from directly (the window-size
     // ones behind a lower render scale), filled by a program that moving

@@ -149,6 +149,7 @@ void Graphics::destroyFullSizeStatic()
 {
     destroyStaticSceneCache(fullSizeCache);
     deleteRenderTarget(fullSizeFramebuffer, fullSizeTexture);
+    windowFlakes.destroy();
     destroyStarField(windowStarField);
     windowSnow.destroy();
     fullSizeExtent = glm::uvec2(0u);

@@ -30,6 +30,13 @@ struct Projection {
     glm::vec2 centre;
 
     // False for a point at or behind the camera.
+    static Projection of(const Camera& camera, glm::uvec2 pictureSize)
+    {
+        const glm::vec2 size(pictureSize);
+        return {camera.pos, camera.view[0], camera.view[1], glm::normalize(camera.target - camera.pos),
+                size.y * camera.invFov, 0.5f * size};
+    }
+
     bool project(glm::vec3 p, glm::vec2& pixel) const
     {
         const glm::vec3 d = p - pos;
@@ -96,7 +103,10 @@ MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(
         if (isStaticEntry(scene.entries()[i]))
             continue;
         // Camera rays through the box.
-        outlines.push_back({boxes[i], MOVING_SHAPE});
+        const bool flake = meshTypeOf(scene.entries()[i]) == MeshType::SNOWFLAKE;
+        outlines.push_back({boxes[i], flake ? uint8_t(MOVING_SHAPE | MOVING_FLAKE) : MOVING_SHAPE});
+        if (flake)
+            flakeBoxes.push_back({boxes[i], i});
         glm::vec3 near[8];
         corners(boxes[i], near);
         // Where each corner's shadow ray, walked back from the light, reaches
@@ -133,14 +143,11 @@ MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(
 std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize) const
 {
     const glm::uvec2 tiles = tileCount(pictureSize);
-    const uint8_t anything = MOVING_SHAPE | MOVING_SHADOW;
+    const uint8_t anything = MOVING_SHAPE | MOVING_SHADOW | MOVING_FLAKE;
     std::vector<uint8_t> marks(size_t(tiles.x) * tiles.y, everywhere ? anything : 0);
     if (everywhere)
         return marks;
-    const glm::vec2 size(pictureSize);
-    const Projection projection{camera.pos,          camera.view[0], camera.view[1],
-                                glm::normalize(camera.target - camera.pos), size.y * camera.invFov,
-                                0.5f * size};
+    const Projection projection = Projection::of(camera, pictureSize);
     for (const auto& [box, what] : outlines) {
         glm::vec3 c[8];
         corners(box, c);
@@ -163,6 +170,30 @@ std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize) const
                 marks[y * tiles.x + x] |= what;
     }
     return marks;
+}
+
+std::vector<FlakeOutline> MovingOutlines::flakes(glm::uvec2 pictureSize) const
+{
+    std::vector<FlakeOutline> found;
+    const Projection projection = Projection::of(camera, pictureSize);
+    const glm::vec2 last = glm::vec2(pictureSize) - 1.0f;
+    for (const auto& [box, entry] : flakeBoxes) {
+        glm::vec3 c[8];
+        corners(box, c);
+        Outline outline;
+        for (const glm::vec3& p : c)
+            outline.add(projection, p);
+        glm::vec2 lo(0.0f), hi(last);
+        if (!outline.whole) {
+            // Pixel x's centre is x + 0.5; one more either side for rounding.
+            lo = glm::floor(outline.lo - 0.5f) - 1.0f;
+            hi = glm::ceil(outline.hi - 0.5f) + 1.0f;
+        }
+        if (hi.x < 0.0f || hi.y < 0.0f || lo.x > last.x || lo.y > last.y)
+            continue;
+        found.push_back({entry, glm::uvec2(glm::max(lo, glm::vec2(0.0f))), glm::uvec2(glm::min(hi, last))});
+    }
+    return found;
 }
 
 std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos)

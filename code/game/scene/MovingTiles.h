@@ -23,9 +23,11 @@ class Scene;
 constexpr uint32_t SCREEN_TILE_SIZE = 16;
 
 // What may show in a tile: a moving shape itself (a camera ray may cross a
-// moving box), a moving shape's shadow on the static scene, or both.
+// moving box), a moving shape's shadow on the static scene, or both; and
+// MOVING_FLAKE with MOVING_SHAPE where the shape may be a snowflake.
 constexpr uint8_t MOVING_SHAPE = 1;
 constexpr uint8_t MOVING_SHADOW = 2;
+constexpr uint8_t MOVING_FLAKE = 4;
 
 // The tiles of a picture: columns x rows, the last ones cut short.
 glm::uvec2 tileCount(glm::uvec2 pictureSize);
@@ -35,6 +37,13 @@ glm::uvec2 tileCount(glm::uvec2 pictureSize);
 // rays are spread over (the render size).
 std::vector<uint8_t> movingTiles(const Scene& scene, glm::uvec2 pictureSize, glm::vec3 lightPos);
 
+// The pixels of a picture a snowflake entry can show in, both ends
+// included: a sprite over its box's outline.
+struct FlakeOutline {
+    uint32_t entry;
+    glm::uvec2 first, last;
+};
+
 // The same in two steps, for a frame that marks tiles at more than one
 // size: the world boxes whose outlines mark tiles (the moving boxes, and the
 // pieces of their shadows on static boxes), once; then each size's tiles.
@@ -42,9 +51,13 @@ class MovingOutlines {
 public:
     MovingOutlines(const Scene& scene, glm::vec3 lightPos);
     std::vector<uint8_t> tiles(glm::uvec2 pictureSize) const;
+    // Every snowflake's pixels in a picture of `pictureSize` (none for a
+    // flake wholly outside it), in entry order.
+    std::vector<FlakeOutline> flakes(glm::uvec2 pictureSize) const;
 
 private:
     Camera camera;
     std::vector<std::pair<EntryBox, uint8_t>> outlines;
+    std::vector<std::pair<EntryBox, uint32_t>> flakeBoxes; // and their entries
     bool everywhere = false;
 };

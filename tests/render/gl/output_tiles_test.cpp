@@ -4,7 +4,9 @@
 // with no static surface near (sky, and moving shapes in front of it), and
 // those with no sky near.  Each
 // must show what the whole upscale shows there, in a frame of play with
-// snowflakes all over the sky and their shadows on the ground.
+// snowflakes all over the sky and their shadows on the ground.  And where
+// the snowflakes are drawn at the window's size, they must look as they do
+// at full scale.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include "GlTestContext.h"
 #include "GoldenPicture.h"
 #include "Graphics.h"
+#include "LightPosition.h"
+#include "MovingTiles.h"
 #include "OrdinaryScene.h"
 
 namespace {
@@ -46,12 +50,11 @@ struct OutputTiles : ::testing::Test {
         graphics->render();
         return gltest::windowPixels(WIDTH, HEIGHT);
     }
-};
 
-TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
-{
-    for (float scale : {0.5f, 0.25f}) {
-        SCOPED_TRACE(scale);
+    // Frames at `scale` until the kept images at both sizes are filled and
+    // the window's star field is whole.
+    void fillAt(float scale)
+    {
         graphics->setRenderScale(scale);
         frame(1);
         for (int k = 0; k < 200 && (graphics->keptTiles.filling() || graphics->fullSizeTiles.filling()); ++k)
@@ -62,6 +65,16 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
         for (uint32_t k = 0; k <= STATIC_FILL_FRAMES && !graphics->skyDetailLater(); ++k)
             frame(1);
         ASSERT_TRUE(graphics->skyDetailLater());
+    }
+};
+
+TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
+{
+    // The whole upscale scales the flakes up with the rest.
+    graphics->windowSizeFlakes = false;
+    for (float scale : {0.5f, 0.25f}) {
+        SCOPED_TRACE(scale);
+        fillAt(scale);
         // The twinkle and the falling snow move with the frame count; the
         // same frame, twice.
         graphics->outputShortCuts = false;
@@ -89,6 +102,66 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
                     d.largest);
         EXPECT_GT(db, 50.0);
         EXPECT_LE(d.largest, 8) << "a star over a flake, or a flake's shadow left out, is far more";
+    }
+}
+
+// Behind a lower scale the snowflakes, whose bars and holes are a pixel or
+// two wide, are drawn at the window's size: where one shows, the window
+// shows it much as the full scale does (but for the bloom, which stays at
+// the render size), and around it the scene pixels show what lies behind
+// it, not a blurred flake.
+TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
+{
+    for (int k = 0; k < 10 && (k == 0 || graphics->keptTiles.filling()); ++k)
+        frame(1);
+    ASSERT_FALSE(graphics->keptTiles.filling());
+    const std::vector<uint8_t> full = frame(2);
+    fillAt(0.25f);
+    graphics->windowSizeFlakes = false;
+    const std::vector<uint8_t> scaledUp = frame(2);
+    graphics->windowSizeFlakes = true;
+    const std::vector<uint8_t> sharp = frame(2);
+    ASSERT_TRUE(graphics->windowFlakesDrawn);
+    EXPECT_GT(graphics->outputPlan.flakesInSky, 0u);
+    EXPECT_GT(graphics->outputPlan.flakes, 0u) << "flakes in front of the trees";
+
+    std::vector<uint8_t> flakes(size_t(WIDTH) * HEIGHT * 4);
+    glBindTexture(GL_TEXTURE_2D, graphics->windowFlakes.texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, flakes.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The pixels of every flake's outline, and those a flake shows in.
+    std::vector<bool> outlined(size_t(WIDTH) * HEIGHT, false);
+    const MovingOutlines outlines(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z));
+    for (const FlakeOutline& f : outlines.flakes({WIDTH, HEIGHT}))
+        for (uint32_t y = f.first.y; y <= f.last.y; ++y)
+            for (uint32_t x = f.first.x; x <= f.last.x; ++x)
+                outlined[size_t(y) * WIDTH + x] = true;
+    struct Region {
+        const char* name;
+        bool (*holds)(const std::vector<uint8_t>& flakes, const std::vector<bool>& outlined, size_t p);
+        double minimumDb, gainDb;
+    };
+    const Region regions[] = {
+        {"flakes", [](const std::vector<uint8_t>& f, const std::vector<bool>&, size_t p) { return f[p * 4 + 3] > 0; },
+         32.0, 15.0},
+        {"their outlines", [](const std::vector<uint8_t>&, const std::vector<bool>& o, size_t p) { return bool(o[p]); },
+         25.0, 8.0},
+    };
+    for (const Region& region : regions) {
+        std::vector<uint8_t> fullThere, scaledThere, sharpThere;
+        for (size_t p = 0; p < size_t(WIDTH) * HEIGHT; ++p) {
+            if (!region.holds(flakes, outlined, p))
+                continue;
+            fullThere.insert(fullThere.end(), &full[p * 3], &full[p * 3] + 3);
+            scaledThere.insert(scaledThere.end(), &scaledUp[p * 3], &scaledUp[p * 3] + 3);
+            sharpThere.insert(sharpThere.end(), &sharp[p * 3], &sharp[p * 3] + 3);
+        }
+        const double sharpDb = golden::psnr(sharpThere, fullThere), scaledDb = golden::psnr(scaledThere, fullThere);
+        std::printf("%s (%zu pixels): %.2f dB against %.2f dB scaled up\n", region.name, fullThere.size() / 3,
+                    sharpDb, scaledDb);
+        EXPECT_GT(fullThere.size() / 3, 1000u) << region.name;
+        EXPECT_GT(sharpDb, region.minimumDb) << region.name;
+        EXPECT_GT(sharpDb, scaledDb + region.gainDb) << region.name;
     }
 }
 

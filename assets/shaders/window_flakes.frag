@@ -1,0 +1,49 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// The frame's snowflakes at the window's own size, behind a lower render
+// scale: their bars and holes are a pixel or two wide, too fine for a
+// smaller picture scaled up.  Each sprite marches its one flake where the
+// camera ray crosses the flake's slab, in front of the window-size kept
+// static scene, and writes its lit colour (flakes take no shadow), alpha 1;
+// the depth test keeps the nearest flake.  As the scene pass marches and
+// lights it, so a flake looks as it does at the full scale.
+#include "scene/scene_inputs.glsl"
+
+layout(location = 0) flat in uvec3 in_sprite; // entry, columns, rows
+layout(location = 0) out vec4 out_color;
+
+#include "scene/bvh_march.glsl"
+#include "scene/flake_march.glsl"
+#include "scene/lighting.glsl"
+#include "scene/static_cache.glsl"
+
+void main()
+{
+    uvec2 pixel = uvec2(gl_FragCoord.xy);
+    uvec2 first = uvec2(in_sprite.y & 0xFFFFu, in_sprite.z & 0xFFFFu);
+    uvec2 last = uvec2(in_sprite.y >> 16u, in_sprite.z >> 16u);
+    if (any(lessThan(pixel, first)) || any(greaterThan(pixel, last)))
+        discard;
+    BVHRayForgetSceneEntries();
+    g_timeSec = float(in_frameCount) / float(STEPS_PER_SECOND);
+    const float farPlane = 100.0;
+    vec3 rayDir = RayDir(normalize(in_camTarget - in_camPos));
+    StaticHit kept;
+    float nearest = StaticCache_Load(ivec2(pixel), farPlane, kept) ? min(kept.t, farPlane) : farPlane;
+    const float pixelRadius = 0.0001;
+    float tIn, tOut;
+    if (!UseFlake(in_sprite.x, in_camPos, rayDir, FLAKE_DISTANCE_SHORTFALL * pixelRadius * nearest,
+                  FLAKE_SHELL_RADIUS, tIn, tOut))
+        discard;
+    float far = min(nearest, tOut);
+    if (tIn >= far)
+        discard;
+    vec3 normal;
+    vec2 dist = RayMarch(rayDir, in_camPos, tIn, far, pixelRadius, SCENE_ONE_FLAKE, normal);
+    if (dist.x >= far)
+        discard;
+    vec3 hitPos = in_camPos + rayDir * dist.x;
+    LitHit lit = LightHit(hitPos, normal, normalize(in_camPos - hitPos), dist.y);
+    out_color = vec4(lit.ambient + lit.direct, 1.0);
+    gl_FragDepth = dist.x / farPlane;
+}

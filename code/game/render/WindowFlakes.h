@@ -1,0 +1,48 @@
+#pragma once
+// Behind a lower render scale, the frame's snowflakes at the window's own
+// size: a flake's bars and holes are a pixel or two wide, too fine for a
+// smaller picture scaled up.  Each flake is one point over the pixels its
+// box can cover (MovingOutlines::flakes), and window_flakes.frag marches it
+// there in front of the window-size kept static scene and lights it as the
+// scene pass does; a depth buffer keeps the nearest flake.  The output pass
+// takes a flake's colour where one shows, and elsewhere leaves the scene
+// pixels' flakes out of its blend.
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "MovingTiles.h"
+#include "RenderResources.h"
+
+class WindowFlakes {
+public:
+    WindowFlakes() = default;
+    WindowFlakes(const WindowFlakes&) = delete;
+    WindowFlakes& operator=(const WindowFlakes&) = delete;
+
+    // Makes the picture at `size` if it is not made at that size; false
+    // when it cannot be, and then there is none.
+    bool prepare(glm::uvec2 size);
+    // Draws `flakes` into the prepared picture with `program`
+    // (window_flakes.vert and .frag), which is in use with the scene's
+    // uniforms set, the flake patterns, the noise and the window-size kept
+    // static scene bound.  The caller has a vertex array bound; the
+    // framebuffer, viewport and storage binding 4 change.
+    void draw(uint32_t program, const std::vector<FlakeOutline>& flakes, glm::uvec2 size);
+    // RGBA8: a flake's colour, alpha 1, where one shows; 0 elsewhere.  0
+    // when there is no picture.
+    uint32_t texture() const { return colourTexture; }
+    void destroy();
+
+private:
+
+    // Per sprite: the flake's entry, then its pixels' columns and rows, each
+    // as first | last << 16 (window_flakes.vert).
+    std::vector<uint32_t> sprites;
+    GrowingStorage spriteBuffer;
+    uint32_t framebuffer = 0, colourTexture = 0, depthBuffer = 0;
+    glm::uvec2 pictureSize{0u, 0u};
+    // The largest point the driver draws, asked for once.
+    uint32_t maxPointSide = 0;
+};
