@@ -1,6 +1,6 @@
 // Milliseconds per frame of the real renderer on this machine's GL driver,
 // the scene pass and the post-processing passes (bloom chain and output)
-// apart, with the start-up level in the scene.  Needs a display with OpenGL
+// apart, with the start-up level or a moment of play in the scene.  Needs a display with OpenGL
 // 4.6: run it through scripts/test-env.sh --display.  Each timed pass ends
 // with glFinish, so the time is the driver's work, not just the submission.
 #include <benchmark/benchmark.h>
@@ -102,6 +102,31 @@ void BM_PostProcessing(benchmark::State& state)
     graphics->setRenderScale(1.0f);
 }
 
+// The scene pass in play (snowflakes all over the sky) at render scale
+// range(2) / 8, once the kept images are filled; range(3): with the
+// snowflakes drawn at the window's size (1) or scaled up with the rest (0).
+void BM_ScenePassInPlay(benchmark::State& state)
+{
+    Graphics* graphics = rendererAt(state, true);
+    if (!graphics)
+        return;
+    const float scale = static_cast<float>(state.range(2)) / 8.0f;
+    graphics->setRenderScale(scale);
+    graphics->windowSizeFlakes = state.range(3) != 0;
+    const int fillFrames = 8 + static_cast<int>(std::ceil(6.0f / (scale * scale)));
+    for (int i = 0; i < fillFrames; ++i) {
+        graphics->frameCount += 1;
+        graphics->render();
+    }
+    glFinish();
+    for (auto _ : state) {
+        graphics->renderScene();
+        glFinish();
+    }
+    graphics->windowSizeFlakes = true;
+    graphics->setRenderScale(1.0f);
+}
+
 BENCHMARK(BM_ScenePass)
     ->ArgNames({"width", "height"})
     ->Args({1024, 768})
@@ -109,6 +134,19 @@ BENCHMARK(BM_ScenePass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_ScenePassInPlay)
+    ->ArgNames({"width", "height", "scale_eighths", "window_flakes"})
+    ->Args({1024, 768, 2, 0})
+    ->Args({1024, 768, 2, 1})
+    ->Args({1024, 768, 4, 0})
+    ->Args({1024, 768, 4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

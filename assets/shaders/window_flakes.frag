@@ -10,6 +10,8 @@
 #include "scene/scene_inputs.glsl"
 
 layout(location = 0) flat in uvec3 in_sprite; // entry, columns, rows
+layout(location = 1) flat in vec4 in_albedoMetalness;
+layout(location = 2) flat in float in_roughness;
 layout(location = 0) out vec4 out_color;
 
 #include "scene/bvh_march.glsl"
@@ -31,6 +33,8 @@ void main()
     StaticHit kept;
     float nearest = StaticCache_Load(ivec2(pixel), farPlane, kept) ? min(kept.t, farPlane) : farPlane;
     const float pixelRadius = 0.0001;
+    // The span and the march's start as the scene pass takes them: where a
+    // march starts changes what it finds at a flake's edges.
     float tIn, tOut;
     if (!UseFlake(in_sprite.x, in_camPos, rayDir, FLAKE_DISTANCE_SHORTFALL * pixelRadius * nearest,
                   FLAKE_SHELL_RADIUS, tIn, tOut))
@@ -38,12 +42,21 @@ void main()
     float far = min(nearest, tOut);
     if (tIn >= far)
         discard;
+    // Along the span the flake's distance changes no faster than the
+    // position: where it exceeds half the span (and the hit test's reach)
+    // at the middle, no point of the span is on the flake, and the march
+    // would find nothing.  One evaluation instead of a march for most of the
+    // pixels around a flake's bars.
+    float middle = 0.5 * (tIn + far);
+    if (OneFlake(in_camPos + rayDir * middle).x > 0.5 * (far - tIn) + pixelRadius * far)
+        discard;
     vec3 normal;
     vec2 dist = RayMarch(rayDir, in_camPos, tIn, far, pixelRadius, SCENE_ONE_FLAKE, normal);
     if (dist.x >= far)
         discard;
     vec3 hitPos = in_camPos + rayDir * dist.x;
-    LitHit lit = LightHit(hitPos, normal, normalize(in_camPos - hitPos), dist.y);
+    Surface surface = Surface(in_albedoMetalness.rgb, in_albedoMetalness.a, in_roughness);
+    LitHit lit = LightSurface(surface, hitPos, normal, normalize(in_camPos - hitPos), dist.y);
     out_color = vec4(lit.ambient + lit.direct, 1.0);
     gl_FragDepth = dist.x / farPlane;
 }

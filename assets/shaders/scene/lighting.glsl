@@ -4,12 +4,7 @@
 #define SCENE_LIGHTING_GLSL
 
 #include "bvh_march.glsl"
-
-struct Surface {
-    vec3 albedo; // may exceed 1 where a material should glow
-    float metalness;
-    float roughness; // the GGX alpha itself
-};
+#include "surface.glsl"
 
 mat2 rotate2d(float a) { return mat2(cos(a), -sin(a), sin(a), cos(a)); }
 
@@ -35,6 +30,7 @@ vec3 FireAlbedo(float depth)
 
 // Snowflakes are material 10 (its fraction picks the shade).
 bool IsFlakeMaterial(float m) { return int(m) == 10; }
+
 
 // pos is the world-space hit point, m the material value of the shape.
 Surface MaterialProperties(vec3 pos, float time, float m)
@@ -67,12 +63,7 @@ Surface MaterialProperties(vec3 pos, float time, float m)
         s = Surface(albedo, 0.0, 1.6);
         break;
     }
-    case 10: { // snowflake: a shade between ice blue and white
-        float v = variant * 19.0 + 94.0;
-        float t = noise(vec3(v)) * 0.7 + 0.3;
-        s = Surface(mix(vec3(0.2, 0.4, 0.6), vec3(0.95, 0.8, 1.0), t) * 1.4, 0.0, 1.6);
-        break;
-    }
+    case 10: s = SnowflakeSurface(variant); break;
     case 11: s = Surface(FireAlbedo(variant), 1.0, 0.04); break;
     default: break;
     }
@@ -143,10 +134,9 @@ struct LitHit {
     bool castsShadow; // snowflakes and fireballs (materials 10 and up) are never shadowed
 };
 
-LitHit LightHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
+// A hit on surface `s` of `material`, lit.
+LitHit LightSurface(Surface s, vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
 {
-    Surface s = MaterialProperties(hitPos, g_timeSec, material);
-
     vec3 toLight = light1Pos - hitPos;
     vec3 light1Dir = normalize(toLight);
     float light1Dist = length(toLight);
@@ -168,6 +158,12 @@ LitHit LightHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
     lit.shadowOrigin = hitPos + liftDir * SHADOW_RAY_LIFT;
     lit.castsShadow = material < 10.0;
     return lit;
+}
+
+// A hit lit as its material says.
+LitHit LightHit(vec3 hitPos, vec3 hitNormal, vec3 viewDir, float material)
+{
+    return LightSurface(MaterialProperties(hitPos, g_timeSec, material), hitPos, hitNormal, viewDir, material);
 }
 
 // The light's share that reaches a hit, 0 blocked to 1 in full light,

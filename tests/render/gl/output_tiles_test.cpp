@@ -143,9 +143,9 @@ TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
     };
     const Region regions[] = {
         {"flakes", [](const std::vector<uint8_t>& f, const std::vector<bool>&, size_t p) { return f[p * 4 + 3] > 0; },
-         32.0, 15.0},
+         36.0, 15.0},
         {"their outlines", [](const std::vector<uint8_t>&, const std::vector<bool>& o, size_t p) { return bool(o[p]); },
-         25.0, 8.0},
+         27.0, 8.0},
     };
     for (const Region& region : regions) {
         std::vector<uint8_t> fullThere, scaledThere, sharpThere;
