@@ -1,8 +1,9 @@
 // Milliseconds per frame of the real renderer on this machine's GL driver,
 // the scene pass and the post-processing passes (bloom chain and output)
-// apart, with the start-up level or a moment of play in the scene.  Needs a display with OpenGL
-// 4.6: run it through scripts/test-env.sh --display.  Each timed pass ends
-// with glFinish, so the time is the driver's work, not just the submission.
+// apart, with the start-up level or a moment of play in the scene.  Needs a
+// display with OpenGL 4.6: run it through scripts/test-env.sh --display.
+// Each timed pass ends with glFinish, so the time is the driver's work, not
+// just the submission.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

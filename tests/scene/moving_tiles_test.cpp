@@ -125,4 +125,23 @@ TEST(MovingTiles, HoldEveryPixelThatAMovingBoxOrItsShadowCanReach)
     }
 }
 
+// A moving box up at the light's height casts its shadow everywhere, so every
+// tile is marked; the flakes still each get their own outline, for they are
+// drawn where their outlines say.
+TEST(MovingTiles, EveryFlakeIsOutlinedWhenEveryTileIsMarked)
+{
+    const glm::uvec2 size(320, 240);
+    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
+    Scene scene;
+    buildStartupScene(scene);
+    ASSERT_TRUE(addToScene(scene, 100, ObjectType::SNOWBALL, glm::translate(glm::mat4(1.0f), light + 1.0f)));
+    ASSERT_TRUE(addToScene(scene, 101, ObjectType::SNOWFLAKE, glm::translate(glm::mat4(1.0f), {-3.0f, 2.0f, 0.0f})));
+    ASSERT_TRUE(addToScene(scene, 102, ObjectType::SNOWFLAKE, glm::translate(glm::mat4(1.0f), {4.0f, -1.0f, 0.0f})));
+    const MovingOutlines outlines(scene, light);
+    const std::vector<uint8_t> marks = outlines.tiles(size);
+    EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](uint8_t m) { return m & MOVING_FLAKE; }));
+    EXPECT_EQ(outlines.flakes(size).size(), 2u);
+}
+
 } // namespace
+

@@ -27,6 +27,9 @@ class Scene;
 // a change of scale or of the static scene; the stand-in picture shows
 // meanwhile.
 constexpr uint32_t STATIC_FILL_FRAMES = 6;
+// Behind a lower scale the snowflakes are drawn at the window's size while
+// their outlines cover at most one window pixel in this many.
+constexpr uint32_t WINDOW_FLAKES_PIXEL_SHARE = 10;
 
 class Graphics {
 public:
@@ -201,6 +204,7 @@ public:
     WindowFlakes windowFlakes;
     uint32_t windowFlakesProgram = 0;
     bool windowFlakesDrawn = false;
+    std::vector<FlakeOutline> windowFlakeOutlines; // this frame's
     // What the fill's draws write to (nothing reads it): window size.
     uint32_t fullSizeFramebuffer = 0, fullSizeTexture = 0;
     glm::uvec2 fullSizeExtent{0u, 0u};

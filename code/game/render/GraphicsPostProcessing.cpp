@@ -54,8 +54,8 @@ void bindTexture(GLuint unit, uint32_t texture)
 bool Graphics::windowTiled() const
 {
     const glm::uvec2 window = windowSize();
-    return outputShortCuts && movingOutlines && hasFullSizeStatic() && fullSizeTiles.matches(window, staticFillProgram) &&
-           window.x <= maxTargetExtent && window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE &&
+    return outputShortCuts && movingOutlines && hasFullSizeStatic() &&
+           fullSizeTiles.matches(window, staticFillProgram) && window.x <= maxTargetExtent && window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE &&
            window.y >= SCREEN_TILE_SIZE;
 }
 
@@ -184,8 +184,8 @@ void Graphics::renderPostProcessing()
 
     if (!whole)
         drawUpscale();
-    for (GLuint unit : {OUTPUT_FLAKES_UNIT, OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT, OUTPUT_FULL_SIZE_UNIT,
-                        OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
+    for (GLuint unit : {OUTPUT_FLAKES_UNIT, OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT,
+                        OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);

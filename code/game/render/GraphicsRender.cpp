@@ -181,7 +181,8 @@ bool Graphics::init()
         skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
         upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || upscaleSolidTilesProgram == 0 ||
-        upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 || snowSpritesProgram == 0) {
+        upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
+        snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -476,10 +477,23 @@ bool Graphics::fillFullSizeStatic()
     return true;
 }
 
+// Each flake pixel marches at the window's size, which behind a lower scale
+// can cost more than the whole rest of the frame: with more flakes than in
+// ordinary play (a tenth of the window at most), they are scaled up with the
+// rest.
 bool Graphics::canDrawWindowFlakes()
 {
-    return windowSizeFlakes && windowTiled() && skyDetailLater() && !fullSizeTiles.filling() &&
-           windowFlakes.prepare(windowSize());
+    const glm::uvec2 window = windowSize();
+    // Filled for this frame's static scene, not emptied by it.
+    const bool filled = fullSizeCache.filled && fullSizeCache.key == staticSceneKey(sceneDigest, window) &&
+                        !fullSizeTiles.filling();
+    if (!windowSizeFlakes || !windowTiled() || !skyDetailLater() || !filled)
+        return false;
+    windowFlakeOutlines = movingOutlines->flakes(window);
+    uint64_t pixels = 0;
+    for (const FlakeOutline& flake : windowFlakeOutlines)
+        pixels += uint64_t(flake.last.x - flake.first.x + 1) * (flake.last.y - flake.first.y + 1);
+    return pixels <= uint64_t(window.x) * window.y / WINDOW_FLAKES_PIXEL_SHARE && windowFlakes.prepare(window);
 }
 
 // Over the window-size static scene, every pixel of which is filled.
@@ -489,7 +503,7 @@ void Graphics::drawWindowFlakes()
     bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
     glUseProgram(windowFlakesProgram);
     setSceneUniforms(windowFlakesProgram);
-    windowFlakes.draw(windowFlakesProgram, movingOutlines->flakes(window), window);
+    windowFlakes.draw(windowFlakesProgram, windowFlakeOutlines, window);
 }
 
 // Which of the tiles drawn in full with nothing moving near now have every

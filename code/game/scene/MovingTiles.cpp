@@ -29,7 +29,6 @@ struct Projection {
     float focal;
     glm::vec2 centre;
 
-    // False for a point at or behind the camera.
     static Projection of(const Camera& camera, glm::uvec2 pictureSize)
     {
         const glm::vec2 size(pictureSize);
@@ -37,6 +36,7 @@ struct Projection {
                 size.y * camera.invFov, 0.5f * size};
     }
 
+    // False for a point at or behind the camera.
     bool project(glm::vec3 p, glm::vec2& pixel) const
     {
         const glm::vec3 d = p - pos;
@@ -80,6 +80,10 @@ glm::uvec2 tileCount(glm::uvec2 pictureSize)
 MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(scene.camera)
 {
     const std::vector<EntryBox> boxes = scene.entryBoxes();
+    // Every flake, whatever marks the tiles below.
+    for (uint32_t i = 0; i < scene.entryCount(); ++i)
+        if (meshTypeOf(scene.entries()[i]) == MeshType::SNOWFLAKE)
+            flakeBoxes.push_back({boxes[i], i});
 
     // No static point lies below the lowest static box.
     float floorY = INFINITY;
@@ -105,8 +109,6 @@ MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(
         // Camera rays through the box.
         const bool flake = meshTypeOf(scene.entries()[i]) == MeshType::SNOWFLAKE;
         outlines.push_back({boxes[i], flake ? uint8_t(MOVING_SHAPE | MOVING_FLAKE) : MOVING_SHAPE});
-        if (flake)
-            flakeBoxes.push_back({boxes[i], i});
         glm::vec3 near[8];
         corners(boxes[i], near);
         // Where each corner's shadow ray, walked back from the light, reaches

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BusyScene.h"
 #include "GlTestContext.h"
 #include "GoldenPicture.h"
 #include "Graphics.h"
@@ -165,4 +166,26 @@ TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
     }
 }
 
+// Each flake pixel marches at the window's size: a busy moment, flakes over
+// a fifth of the window, would cost more than the rest of the frame, so
+// then they are scaled up with the rest, as the scene pass leaves them in.
+TEST_F(OutputTiles, AMomentWithFlakesAllOverScalesThemUpWithTheRest)
+{
+    fillAt(0.25f);
+    frame(2);
+    EXPECT_TRUE(graphics->windowFlakesDrawn) << "forty flakes";
+    Scene busy;
+    buildBusyScene(busy);
+    delete graphics;
+    graphics = new Graphics(busy, float(WIDTH), float(HEIGHT));
+    ASSERT_TRUE(graphics->init());
+    fillAt(0.25f);
+    frame(2);
+    EXPECT_FALSE(graphics->windowFlakesDrawn);
+    EXPECT_EQ(graphics->outputPlan.flakesInSky + graphics->outputPlan.flakes, 0u);
+    delete graphics; // before the scene it draws
+    graphics = nullptr;
+}
+
 } // namespace
+
