@@ -66,6 +66,24 @@ Graphics* rendererAt(benchmark::State& state, bool inPlay = false)
     return graphics;
 }
 
+// The same at render scale `scale`, with the kept images behind it filled:
+// below full size the window-size ones take about six frames' worth of the
+// render size's pixels.
+Graphics* filledRendererAt(benchmark::State& state, bool inPlay, float scale)
+{
+    Graphics* graphics = rendererAt(state, inPlay);
+    if (!graphics)
+        return nullptr;
+    graphics->setRenderScale(scale);
+    const int fillFrames = 8 + static_cast<int>(std::ceil(6.0f / (scale * scale)));
+    for (int i = 0; i < fillFrames; ++i) {
+        graphics->frameCount += 1;
+        graphics->render();
+    }
+    glFinish();
+    return graphics;
+}
+
 void BM_ScenePass(benchmark::State& state)
 {
     Graphics* graphics = rendererAt(state);
@@ -80,22 +98,13 @@ void BM_ScenePass(benchmark::State& state)
 
 // The bloom chain and the output pass at render scale range(2) / 8 (the
 // output still fills the whole window), once the kept images behind it are
-// filled: below full size the window-size ones take about six frames' worth
-// of the render size's pixels.  range(3): in the start-up scene (0) or in
-// play (1), snowflakes all over the sky.
+// filled.  range(3): in the start-up scene (0) or in play (1), snowflakes
+// all over the sky.
 void BM_PostProcessing(benchmark::State& state)
 {
-    Graphics* graphics = rendererAt(state, state.range(3) != 0);
+    Graphics* graphics = filledRendererAt(state, state.range(3) != 0, float(state.range(2)) / 8.0f);
     if (!graphics)
         return;
-    const float scale = static_cast<float>(state.range(2)) / 8.0f;
-    graphics->setRenderScale(scale);
-    const int fillFrames = 8 + static_cast<int>(std::ceil(6.0f / (scale * scale)));
-    for (int i = 0; i < fillFrames; ++i) {
-        graphics->frameCount += 1;
-        graphics->render();
-    }
-    glFinish();
     for (auto _ : state) {
         graphics->renderPostProcessing();
         glFinish();
@@ -108,17 +117,12 @@ void BM_PostProcessing(benchmark::State& state)
 // snowflakes drawn at the window's size (1) or scaled up with the rest (0).
 void BM_ScenePassInPlay(benchmark::State& state)
 {
-    Graphics* graphics = rendererAt(state, true);
+    Graphics* graphics = filledRendererAt(state, true, float(state.range(2)) / 8.0f);
     if (!graphics)
         return;
-    const float scale = static_cast<float>(state.range(2)) / 8.0f;
-    graphics->setRenderScale(scale);
     graphics->windowSizeFlakes = state.range(3) != 0;
-    const int fillFrames = 8 + static_cast<int>(std::ceil(6.0f / (scale * scale)));
-    for (int i = 0; i < fillFrames; ++i) {
-        graphics->frameCount += 1;
-        graphics->render();
-    }
+    graphics->frameCount += 1;
+    graphics->render();
     glFinish();
     for (auto _ : state) {
         graphics->renderScene();

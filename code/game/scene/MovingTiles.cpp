@@ -48,6 +48,12 @@ struct Projection {
     }
 };
 
+void corners(const EntryBox& box, glm::vec3 out[8])
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = glm::vec3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z);
+}
+
 struct Outline {
     glm::vec2 lo{INFINITY}, hi{-INFINITY};
     bool whole = false; // reaches behind the camera: the whole screen
@@ -62,13 +68,18 @@ struct Outline {
         lo = glm::min(lo, pixel);
         hi = glm::max(hi, pixel);
     }
-};
 
-void corners(const EntryBox& box, glm::vec3 out[8])
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = glm::vec3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z);
-}
+    // The outline of a box: its corners'.
+    static Outline of(const Projection& projection, const EntryBox& box)
+    {
+        glm::vec3 c[8];
+        corners(box, c);
+        Outline outline;
+        for (const glm::vec3& p : c)
+            outline.add(projection, p);
+        return outline;
+    }
+};
 
 } // namespace
 
@@ -151,11 +162,7 @@ std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize) const
         return marks;
     const Projection projection = Projection::of(camera, pictureSize);
     for (const auto& [box, what] : outlines) {
-        glm::vec3 c[8];
-        corners(box, c);
-        Outline outline;
-        for (const glm::vec3& p : c)
-            outline.add(projection, p);
+        const Outline outline = Outline::of(projection, box);
         if (outline.whole) {
             std::fill(marks.begin(), marks.end(), anything);
             return marks;
@@ -180,11 +187,7 @@ std::vector<FlakeOutline> MovingOutlines::flakes(glm::uvec2 pictureSize) const
     const Projection projection = Projection::of(camera, pictureSize);
     const glm::vec2 last = glm::vec2(pictureSize) - 1.0f;
     for (const auto& [box, entry] : flakeBoxes) {
-        glm::vec3 c[8];
-        corners(box, c);
-        Outline outline;
-        for (const glm::vec3& p : c)
-            outline.add(projection, p);
+        const Outline outline = Outline::of(projection, box);
         glm::vec2 lo(0.0f), hi(last);
         if (!outline.whole) {
             // Pixel x's centre is x + 0.5; one more either side for rounding.
