@@ -27,9 +27,6 @@ class Scene;
 // a change of scale or of the static scene; the stand-in picture shows
 // meanwhile.
 constexpr uint32_t STATIC_FILL_FRAMES = 6;
-// Behind a lower scale the snowflakes are drawn at the window's size while
-// their outlines cover at most one window pixel in this many.
-constexpr uint32_t WINDOW_FLAKES_PIXEL_SHARE = 10;
 
 class Graphics {
 public:

@@ -477,10 +477,7 @@ bool Graphics::fillFullSizeStatic()
     return true;
 }
 
-// Each flake pixel marches at the window's size, which behind a lower scale
-// can cost more than the whole rest of the frame: with more flakes than in
-// ordinary play (a tenth of the window at most), they are scaled up with the
-// rest.
+// Within their budget (flakesWithinBudget).
 bool Graphics::canDrawWindowFlakes()
 {
     const glm::uvec2 window = windowSize();
@@ -490,10 +487,7 @@ bool Graphics::canDrawWindowFlakes()
     if (!windowSizeFlakes || !windowTiled() || !skyDetailLater() || !filled)
         return false;
     windowFlakeOutlines = movingOutlines->flakes(window);
-    uint64_t pixels = 0;
-    for (const FlakeOutline& flake : windowFlakeOutlines)
-        pixels += uint64_t(flake.last.x - flake.first.x + 1) * (flake.last.y - flake.first.y + 1);
-    return pixels <= uint64_t(window.x) * window.y / WINDOW_FLAKES_PIXEL_SHARE && windowFlakes.prepare(window);
+    return flakesWithinBudget(windowFlakeOutlines, window, windowFlakesDrawn) && windowFlakes.prepare(window);
 }
 
 // Over the window-size static scene, every pixel of which is filled.

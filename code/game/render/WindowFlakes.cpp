@@ -13,6 +13,15 @@ uint32_t span(uint32_t first, uint32_t last) { return first | last << 16; }
 
 } // namespace
 
+bool flakesWithinBudget(const std::vector<FlakeOutline>& flakes, glm::uvec2 window, bool drawnLastFrame)
+{
+    uint64_t pixels = 0;
+    for (const FlakeOutline& flake : flakes)
+        pixels += uint64_t(flake.last.x - flake.first.x + 1) * (flake.last.y - flake.first.y + 1);
+    const uint64_t share = drawnLastFrame ? WINDOW_FLAKES_PIXEL_SHARE : WINDOW_FLAKES_RESUME_SHARE;
+    return pixels * share <= uint64_t(window.x) * window.y;
+}
+
 bool WindowFlakes::prepare(glm::uvec2 size)
 {
     if (colourTexture != 0 && pictureSize == size)

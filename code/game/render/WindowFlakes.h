@@ -15,6 +15,17 @@
 #include "MovingTiles.h"
 #include "RenderResources.h"
 
+// Each flake pixel marches, which behind a lower scale can cost more than the
+// whole rest of the frame: the flakes are drawn at the window's size while
+// their outlines cover at most one window pixel in WINDOW_FLAKES_PIXEL_SHARE,
+// and once over it, again only below one in WINDOW_FLAKES_RESUME_SHARE, so
+// that flakes drifting about the limit do not turn sharp and soft from frame
+// to frame.  Past it they are scaled up with the rest.  Ordinary play, forty
+// flakes, covers about one in fifteen at 1024 x 768.
+constexpr uint32_t WINDOW_FLAKES_PIXEL_SHARE = 8;
+constexpr uint32_t WINDOW_FLAKES_RESUME_SHARE = 10;
+bool flakesWithinBudget(const std::vector<FlakeOutline>& flakes, glm::uvec2 window, bool drawnLastFrame);
+
 class WindowFlakes {
 public:
     WindowFlakes() = default;
