@@ -486,8 +486,10 @@ bool Graphics::canDrawWindowFlakes()
                         !fullSizeTiles.filling();
     if (!windowSizeFlakes || !windowTiled() || !skyDetailLater() || !filled)
         return false;
+    // No flake in view: nothing to clear or draw.
     windowFlakeOutlines = movingOutlines->flakes(window);
-    return flakesWithinBudget(windowFlakeOutlines, window, windowFlakesDrawn) && windowFlakes.prepare(window);
+    return !windowFlakeOutlines.empty() && flakesWithinBudget(windowFlakeOutlines, window, windowFlakesDrawn) &&
+           windowFlakes.prepare(window);
 }
 
 // Over the window-size static scene, every pixel of which is filled.
