@@ -285,9 +285,11 @@ void main()
         StaticCache_Store(texel, kept, farPlane);
     if (storeKept && kept.t >= farPlane)
         StaticCache_StoreSky(texel);
+    // A flake the window's own flakes will show in its place.
+    bool flakeLater = in_flakesLater && movingHit && IsFlakeMaterial(objDist.y);
     staticAlone = keepColour ? 1.0 : StaticShadeMark(objDist.x < farPlane && !movingHit, colourKnown, keptColour, color);
     if (movingHit)
-        staticAlone = in_flakesLater && IsFlakeMaterial(objDist.y) ? MARK_FLAKE : MARK_MOVING;
+        staticAlone = flakeLater ? MARK_FLAKE : MARK_MOVING;
     else if (objDist.x < farPlane && staticAlone == 0.0)
         staticAlone = MARK_OTHER;
 #endif
@@ -296,7 +298,7 @@ void main()
     else
         WriteSky(color, skyDetail);
 #ifdef SCENE_STATIC_CACHE
-    if (in_flakesLater && movingHit && IsFlakeMaterial(objDist.y))
+    if (flakeLater)
         WriteBehindFlake(kept.t < farPlane, colourKnown, keptColour);
 #endif
 #ifdef SCENE_MARCH_STEP_COUNT

@@ -31,7 +31,6 @@ vec3 FireAlbedo(float depth)
 // Snowflakes are material 10 (its fraction picks the shade).
 bool IsFlakeMaterial(float m) { return int(m) == 10; }
 
-
 // pos is the world-space hit point, m the material value of the shape.
 Surface MaterialProperties(vec3 pos, float time, float m)
 {

@@ -55,8 +55,8 @@ bool Graphics::windowTiled() const
 {
     const glm::uvec2 window = windowSize();
     return outputShortCuts && movingOutlines && hasFullSizeStatic() &&
-           fullSizeTiles.matches(window, staticFillProgram) && window.x <= maxTargetExtent && window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE &&
-           window.y >= SCREEN_TILE_SIZE;
+           fullSizeTiles.matches(window, staticFillProgram) && window.x <= maxTargetExtent &&
+           window.y <= maxTargetExtent && window.x >= SCREEN_TILE_SIZE && window.y >= SCREEN_TILE_SIZE;
 }
 
 // Where the window-size static scene is kept, the window is drawn in tiles,
