@@ -109,7 +109,7 @@ vec3 SceneColour(vec2 texCoord)
             // unless they all saw another moving shape, which is then in
             // front of it.
             vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);
-            colour = flake.a > 0.0 && skyShare > 0.0 ? flake.rgb : colour;
+            colour = flake.a > 0.0 && skyShare > 0.0 ? clamp(flake.rgb, 0.0, 1.0) : colour;
         }
         return colour;
     }
@@ -140,7 +140,7 @@ vec3 SceneColour(vec2 texCoord)
         vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);
         vec4 otherMoving = vec4(lessThan(abs(marks - MARK_MOVING), vec4(1.0 / 32.0)));
         if (flake.a > 0.0 && otherMoving != vec4(1.0))
-            return flake.rgb;
+            return clamp(flake.rgb, 0.0, 1.0);
         // Elsewhere the scene pixels show what lies behind their flakes,
         // but for a flake in front of another moving shape: left out.
         vec4 weightsLeft = weights * (1.0 - IsFlakeMark(marks));

@@ -37,6 +37,7 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 #include "scene/lighting.glsl"
 #include "scene/backgrounds.glsl"
 #include "scene/scene_marks.glsl"
+#include "scene/bright_part.glsl"
 #if !defined(SCENE_MARCH_EVERY_ENTRY) && !defined(SCENE_MARCH_STEP_COUNT)
 #define SCENE_STATIC_CACHE
 #include "scene/static_cache.glsl"
@@ -49,8 +50,9 @@ layout(binding = 4) uniform sampler2D in_standInBright;
 // bloom.
 layout(location = 10) uniform bool in_skyDetailLater;
 // Then the snowflakes too are drawn at the window's size (window_flakes.frag)
-// and shown over the picture: the scene colour shows what lies behind a
-// flake, and its bright part keeps the flake for the bloom.
+// and shown over the picture: the scene colour and its bright part show
+// what lies behind a flake, and the flakes' light joins the bright part
+// later (flake_bright.frag).
 layout(location = 11) uniform bool in_flakesLater;
 
 // The sky's colour, and in `detail` its stars and falling snow.
@@ -96,9 +98,7 @@ void MarchMovingGroup(vec3 rayDir, int group, inout float nearest, inout vec2 ob
 void WriteColour(vec3 color, float staticAlone)
 {
     out_color = vec4(color, staticAlone);
-    // Dark and mid tones hardly bloom; luminance 1 and above blooms fully.
-    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
-    out_brightColor = vec4(color * min(brightness * brightness * brightness, 1.0), 0.0);
+    out_brightColor = vec4(BrightPart(color), 0.0);
 }
 
 // The sky: marked 0, without its stars and snow where the output pass adds
@@ -111,17 +111,20 @@ void WriteSky(vec3 color, vec3 detail)
 }
 
 #ifdef SCENE_STATIC_CACHE
-// The colour of what lies behind a flake, in place of the flake's: the sky
-// as WriteSky leaves it (its stars and snow come later too), or the static
-// surface's kept colour.  Where neither is known the flake stays, marked,
-// and the output pass leaves it out.  The bright part stays the flake's.
-// Cheap, as this renderer works it out for every pixel of the program.
+// What lies behind a flake, in place of it, as a pixel of the sky or of the
+// kept static scene writes it, bright part too: the flakes' own light comes
+// into the bright part at the render size from the window's flakes
+// (flake_bright.frag).  Where the static colour is not known the flake
+// stays, marked, and the output pass leaves it out.
 void WriteBehindFlake(bool staticHit, bool colourKnown, vec3 keptColour)
 {
-    if (!staticHit)
-        out_color = vec4(Background_Gradient(gl_FragCoord.xy, in_resolution), 0.0);
-    else if (colourKnown)
-        out_color = vec4(keptColour, 1.0);
+    if (!staticHit) {
+        vec3 detail;
+        vec3 sky = SkyColor(detail);
+        WriteSky(sky, detail);
+    } else if (colourKnown) {
+        WriteColour(keptColour, 1.0);
+    }
 }
 
 // The mark (see WriteColour) of a static hit whose colour something moving

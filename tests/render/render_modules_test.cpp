@@ -76,13 +76,13 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
     return false;
 }
 
-TEST(EmbeddedShaderTable, HoldsTheElevenModulesInOrder)
+TEST(EmbeddedShaderTable, HoldsTheTwelveModulesInOrder)
 {
     const char* expected[EMBEDDED_SHADER_COUNT] = {
-        "blur.frag",         "downsample.frag",   "flake_patterns.frag", "fullscreen_quad.vert",
-        "output.frag",       "scene.frag",        "sky_stars.frag",      "snow_sprites.vert",
-        "snow_sprites.frag", "window_flakes.vert", "window_flakes.frag"};
-    const uint8_t stages[EMBEDDED_SHADER_COUNT] = {4, 4, 4, 0, 4, 4, 4, 0, 4, 0, 4};
+        "blur.frag",         "downsample.frag",   "flake_bright.frag",  "flake_patterns.frag",
+        "fullscreen_quad.vert", "output.frag",    "scene.frag",         "sky_stars.frag",
+        "snow_sprites.vert", "snow_sprites.frag", "window_flakes.vert", "window_flakes.frag"};
+    const uint8_t stages[EMBEDDED_SHADER_COUNT] = {4, 4, 4, 4, 0, 4, 4, 4, 0, 4, 0, 4};
     const EmbeddedShader* table = embeddedShaders();
     for (uint32_t i = 0; i < EMBEDDED_SHADER_COUNT; ++i) {
         SCOPED_TRACE(expected[i]);

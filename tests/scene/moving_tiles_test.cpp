@@ -143,5 +143,36 @@ TEST(MovingTiles, EveryFlakeIsOutlinedWhenEveryTileIsMarked)
     EXPECT_EQ(outlines.flakes(size).size(), 2u);
 }
 
+// Behind a lower scale the flakes are drawn apart at the window's size, and
+// the scene pass leaves them out: its tiles then show the other moving
+// shapes as they would without the flakes, and every moving shadow still.
+TEST(MovingTiles, WithoutTheFlakesTheOtherShapesAndEveryShadowStillMark)
+{
+    const glm::uvec2 size(320, 240);
+    const glm::vec3 light(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z);
+    Scene withFlakes, withoutFlakes;
+    for (Scene* scene : {&withFlakes, &withoutFlakes}) {
+        buildStartupScene(*scene);
+        ASSERT_TRUE(addToScene(*scene, 100, ObjectType::FIREBALL, glm::translate(glm::mat4(1.0f), {2.0f, 1.0f, 0.0f})));
+    }
+    const glm::vec3 flakeAt[3] = {{-6.0f, 5.0f, 0.0f}, {-1.0f, 6.0f, 0.5f}, {2.5f, 1.5f, -0.5f}};
+    for (ObjectId id = 0; id < 3; ++id)
+        ASSERT_TRUE(addToScene(withFlakes, 101 + id, ObjectType::SNOWFLAKE,
+                               glm::translate(glm::mat4(1.0f), flakeAt[id])));
+    const MovingOutlines outlines(withFlakes, light);
+    const std::vector<uint8_t> all = outlines.tiles(size), apart = outlines.tiles(size, false);
+    const std::vector<uint8_t> others = MovingOutlines(withoutFlakes, light).tiles(size);
+    ASSERT_EQ(all.size(), apart.size());
+    uint32_t freed = 0;
+    for (size_t t = 0; t < all.size(); ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(apart[t] & MOVING_FLAKE, 0);
+        EXPECT_EQ(apart[t] & MOVING_SHAPE, others[t] & MOVING_SHAPE);
+        EXPECT_EQ(apart[t] & MOVING_SHADOW, all[t] & MOVING_SHADOW);
+        freed += (all[t] & MOVING_SHAPE) && !(apart[t] & MOVING_SHAPE);
+    }
+    EXPECT_GT(freed, 0u) << "tiles where only a flake shows";
+}
+
 } // namespace
 

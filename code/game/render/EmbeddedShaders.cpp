@@ -3,6 +3,7 @@
 // Generated at build time: `const uint32_t spirv_<module>[] = {...};`
 #include "spirv_blur_frag.h"
 #include "spirv_downsample_frag.h"
+#include "spirv_flake_bright_frag.h"
 #include "spirv_flake_patterns_frag.h"
 #include "spirv_fullscreen_quad_vert.h"
 #include "spirv_output_frag.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr EmbeddedShader shaderTable[EMBEDDED_SHADER_COUNT] = {
     SHADER("blur.frag", spirv_blur_frag, 4),
     SHADER("downsample.frag", spirv_downsample_frag, 4),
+    SHADER("flake_bright.frag", spirv_flake_bright_frag, 4),
     SHADER("flake_patterns.frag", spirv_flake_patterns_frag, 4),
     SHADER("fullscreen_quad.vert", spirv_fullscreen_quad_vert, 0),
     SHADER("output.frag", spirv_output_frag, 4),

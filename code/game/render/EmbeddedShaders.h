@@ -14,19 +14,20 @@ struct EmbeddedShader {
 enum EmbeddedShaderIndex {
     SHADER_BLUR_FRAG = 0,
     SHADER_DOWNSAMPLE_FRAG = 1,
-    SHADER_FLAKE_PATTERNS_FRAG = 2,
-    SHADER_FULLSCREEN_QUAD_VERT = 3,
-    SHADER_OUTPUT_FRAG = 4,
-    SHADER_SCENE_FRAG = 5,
-    SHADER_SKY_STARS_FRAG = 6,
-    SHADER_SNOW_SPRITES_VERT = 7,
-    SHADER_SNOW_SPRITES_FRAG = 8,
-    SHADER_WINDOW_FLAKES_VERT = 9,
-    SHADER_WINDOW_FLAKES_FRAG = 10,
-    EMBEDDED_SHADER_COUNT = 11,
+    SHADER_FLAKE_BRIGHT_FRAG = 2,
+    SHADER_FLAKE_PATTERNS_FRAG = 3,
+    SHADER_FULLSCREEN_QUAD_VERT = 4,
+    SHADER_OUTPUT_FRAG = 5,
+    SHADER_SCENE_FRAG = 6,
+    SHADER_SKY_STARS_FRAG = 7,
+    SHADER_SNOW_SPRITES_VERT = 8,
+    SHADER_SNOW_SPRITES_FRAG = 9,
+    SHADER_WINDOW_FLAKES_VERT = 10,
+    SHADER_WINDOW_FLAKES_FRAG = 11,
+    EMBEDDED_SHADER_COUNT = 12,
 };
 
-// In table order: blur, downsample, flake patterns, full-screen vertex,
-// output, scene, sky stars, snow sprites' vertex and fragment, window
-// flakes' vertex and fragment.
+// In table order: blur, downsample, flake bright part, flake patterns,
+// full-screen vertex, output, scene, sky stars, snow sprites' vertex and
+// fragment, window flakes' vertex and fragment.
 const EmbeddedShader* embeddedShaders();

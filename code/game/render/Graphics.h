@@ -151,6 +151,8 @@ public:
     // compare.
     bool windowSizeFlakes = true;
     OutputPlan outputPlan;
+    // How the last frame's scene pass drew its tiles.
+    TilePlan scenePlan;
     KeptTiles keptTiles;
     // The falling snow of the frame, drawn flake by flake before the scene
     // pass, for the sky of the scene target and of the stand-in picture, with
@@ -195,11 +197,12 @@ public:
     StarField windowStarField;
     SnowPicture windowSnow;
     // And, once the window-size static scene is filled, the frame's
-    // snowflakes at the window's size, with their program: the scene pass
-    // then leaves them out of its colour.  `windowFlakesDrawn` says whether
-    // this frame draws them.
+    // snowflakes at the window's size, with their programs (the flakes, and
+    // their light for the bloom): the scene pass then leaves them out of its
+    // colour and bright part.  `windowFlakesDrawn` says whether this frame
+    // draws them.
     WindowFlakes windowFlakes;
-    uint32_t windowFlakesProgram = 0;
+    uint32_t windowFlakesProgram = 0, flakeBrightProgram = 0;
     bool windowFlakesDrawn = false;
     std::vector<FlakeOutline> windowFlakeOutlines; // this frame's
     // What the fill's draws write to (nothing reads it): window size.

@@ -111,6 +111,7 @@ Graphics::~Graphics()
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
     deleteProgram(windowFlakesProgram);
+    deleteProgram(flakeBrightProgram);
     for (GrowingStorage* list : {&sceneTileList, &fillTileList, &outputTileList})
         list->destroy();
     sceneSnow.destroy();
@@ -172,6 +173,7 @@ bool Graphics::init()
     }
     if (buildShader(shaders[SHADER_WINDOW_FLAKES_VERT], vertexShader)) {
         linkProgram(vertexShader, shaders[SHADER_WINDOW_FLAKES_FRAG], windowFlakesProgram);
+        linkProgram(vertexShader, shaders[SHADER_FLAKE_BRIGHT_FRAG], flakeBrightProgram);
         glDeleteShader(vertexShader);
     }
     checkGLErrors();
@@ -182,7 +184,7 @@ bool Graphics::init()
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
         upscaleSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || upscaleSolidTilesProgram == 0 ||
         upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
-        snowSpritesProgram == 0) {
+        flakeBrightProgram == 0 || snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -378,13 +380,17 @@ bool Graphics::drawSceneTiles(bool refilled)
 {
     const glm::uvec2 size = levelSize(0);
     if (size.x < SCREEN_TILE_SIZE || size.y < SCREEN_TILE_SIZE) {
+        scenePlan = TilePlan{};
         drawFullScreenStrip();
         return refilled;
     }
     if (refilled || !keptTiles.matches(size, sceneProgram))
         keptTiles.reset(size, sceneProgram, standIn.size.x != 0 ? staticFillFrames : 1u);
     std::vector<uint32_t> origins;
-    const TilePlan plan = keptTiles.plan(movingOutlines->tiles(size), origins);
+    // Snowflakes drawn at the window's size are no moving shape to the scene
+    // pass: tiles where only they show take the cheaper programs.
+    scenePlan = keptTiles.plan(movingOutlines->tiles(size, !windowFlakesDrawn), origins);
+    const TilePlan& plan = scenePlan;
     if (plan.standIn > 0)
         drawStandIn();
 
@@ -500,6 +506,8 @@ void Graphics::drawWindowFlakes()
     glUseProgram(windowFlakesProgram);
     setSceneUniforms(windowFlakesProgram);
     windowFlakes.draw(windowFlakesProgram, windowFlakeOutlines, window);
+    windowFlakes.drawBright(flakeBrightProgram, windowFlakeOutlines, sceneTexture, brightFramebuffers[0],
+                            levelSize(0));
 }
 
 // Which of the tiles drawn in full with nothing moving near now have every

@@ -8,8 +8,17 @@ namespace {
 
 constexpr GLint FLAKES_RESOLUTION = 6;
 constexpr GLuint SPRITES_BINDING = 4;
+// Past the units the scene pass keeps bound (noise, patterns, the kept images...).
+constexpr GLuint BRIGHT_FLAKES_UNIT = 11, BRIGHT_SCENE_UNIT = 12;
 
 uint32_t span(uint32_t first, uint32_t last) { return first | last << 16; }
+
+// The render pixel whose area holds window pixel `pixel`'s centre, at
+// `render` pixels to `window`.
+uint32_t renderPixelOf(uint32_t pixel, uint32_t render, uint32_t window)
+{
+    return uint32_t((uint64_t(2 * pixel + 1) * render) / (2 * uint64_t(window)));
+}
 
 } // namespace
 
@@ -27,7 +36,7 @@ bool WindowFlakes::prepare(glm::uvec2 size)
     if (colourTexture != 0 && pictureSize == size)
         return true;
     destroy();
-    if (!createRenderTarget(size.x, size.y, GL_RGBA8, framebuffer, colourTexture))
+    if (!createRenderTarget(size.x, size.y, GL_RGBA16F, framebuffer, colourTexture))
         return false;
     glGenRenderbuffers(1, &depthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
@@ -54,14 +63,9 @@ void WindowFlakes::draw(uint32_t program, const std::vector<FlakeOutline>& flake
         glGetFloatv(GL_POINT_SIZE_RANGE, range);
         maxPointSide = std::max(1u, static_cast<uint32_t>(range[1]));
     }
-    // A flake wider than the largest point takes sprites side by side.
     sprites.clear();
     for (const FlakeOutline& flake : flakes)
-        for (uint32_t y = flake.first.y; y <= flake.last.y; y += maxPointSide)
-            for (uint32_t x = flake.first.x; x <= flake.last.x; x += maxPointSide) {
-                const glm::uvec2 last = glm::min(glm::uvec2(x, y) + maxPointSide - 1u, flake.last);
-                sprites.insert(sprites.end(), {flake.entry, span(x, last.x), span(y, last.y), 0u});
-            }
+        addSprites(flake.entry, flake.first, flake.last);
     spriteBuffer.upload(SPRITES_BINDING, sprites.data(), sprites.size() * sizeof(uint32_t), 0.5);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -82,6 +86,53 @@ void WindowFlakes::draw(uint32_t program, const std::vector<FlakeOutline>& flake
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
+}
+
+void WindowFlakes::drawBright(uint32_t program, const std::vector<FlakeOutline>& flakes, uint32_t sceneTexture,
+                              uint32_t brightFramebuffer, glm::uvec2 renderSize)
+{
+    sprites.clear();
+    for (const FlakeOutline& flake : flakes) {
+        const glm::uvec2 first(renderPixelOf(flake.first.x, renderSize.x, pictureSize.x),
+                               renderPixelOf(flake.first.y, renderSize.y, pictureSize.y));
+        const glm::uvec2 last(renderPixelOf(flake.last.x, renderSize.x, pictureSize.x),
+                              renderPixelOf(flake.last.y, renderSize.y, pictureSize.y));
+        addSprites(flake.entry, first, last);
+    }
+    if (sprites.empty())
+        return;
+    spriteBuffer.upload(SPRITES_BINDING, sprites.data(), sprites.size() * sizeof(uint32_t), 0.5);
+    glActiveTexture(GL_TEXTURE0 + BRIGHT_FLAKES_UNIT);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    glActiveTexture(GL_TEXTURE0 + BRIGHT_SCENE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(renderSize.x), static_cast<GLsizei>(renderSize.y));
+    glUseProgram(program);
+    glUniform2f(FLAKES_RESOLUTION, static_cast<float>(renderSize.x), static_cast<float>(renderSize.y));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(sprites.size() / 4));
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glDisable(GL_BLEND);
+    for (GLuint unit : {BRIGHT_SCENE_UNIT, BRIGHT_FLAKES_UNIT}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    checkGLErrors();
+}
+
+// A flake wider than the largest point takes sprites side by side.
+void WindowFlakes::addSprites(uint32_t entry, glm::uvec2 first, glm::uvec2 last)
+{
+    for (uint32_t y = first.y; y <= last.y; y += maxPointSide)
+        for (uint32_t x = first.x; x <= last.x; x += maxPointSide) {
+            const glm::uvec2 end = glm::min(glm::uvec2(x, y) + maxPointSide - 1u, last);
+            sprites.insert(sprites.end(), {entry, span(x, end.x), span(y, end.y), 0u});
+        }
 }
 
 void WindowFlakes::destroy()

@@ -4,7 +4,8 @@
 // smaller picture scaled up.  Each flake is one point over the pixels its
 // box can cover (MovingOutlines::flakes), and window_flakes.frag marches it
 // there in front of the window-size kept static scene and lights it as the
-// scene pass does; a depth buffer keeps the nearest flake.  The output pass
+// scene pass does; a depth buffer keeps the nearest flake.  Their light
+// joins the scene's bright part at the render size.  The output pass
 // takes a flake's colour where one shows, and elsewhere leaves the scene
 // pixels' flakes out of its blend.
 #include <cstdint>
@@ -41,12 +42,22 @@ public:
     // static scene bound.  The caller has a vertex array bound; the
     // framebuffer, viewport and storage binding 4 change.
     void draw(uint32_t program, const std::vector<FlakeOutline>& flakes, glm::uvec2 size);
-    // RGBA8: a flake's colour, alpha 1, where one shows; 0 elsewhere.  0
-    // when there is no picture.
+    // Adds the drawn flakes' light to the render-size bright part in
+    // `brightFramebuffer`, over `flakes`' outlines (the ones drawn) at
+    // `renderSize`: `program` (window_flakes.vert and flake_bright.frag)
+    // reads the picture and the scene target's marks in `sceneTexture`.
+    // The caller has a vertex array bound; the framebuffer, viewport,
+    // program and storage binding 4 change.
+    void drawBright(uint32_t program, const std::vector<FlakeOutline>& flakes, uint32_t sceneTexture,
+                    uint32_t brightFramebuffer, glm::uvec2 renderSize);
+    // RGBA16F (a flake's light can pass 1, and its bright part counts it):
+    // a flake's colour, alpha 1, where one shows; 0 elsewhere.  0 when there
+    // is no picture.
     uint32_t texture() const { return colourTexture; }
     void destroy();
 
 private:
+    void addSprites(uint32_t entry, glm::uvec2 first, glm::uvec2 last);
 
     // Per sprite: the flake's entry, then its pixels' columns and rows, each
     // as first | last << 16 (window_flakes.vert).

@@ -153,7 +153,7 @@ MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(
     }
 }
 
-std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize) const
+std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize, bool flakes) const
 {
     const glm::uvec2 tiles = tileCount(pictureSize);
     const uint8_t anything = MOVING_SHAPE | MOVING_SHADOW | MOVING_FLAKE;
@@ -162,6 +162,8 @@ std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize) const
         return marks;
     const Projection projection = Projection::of(camera, pictureSize);
     for (const auto& [box, what] : outlines) {
+        if (!flakes && (what & MOVING_FLAKE))
+            continue;
         const Outline outline = Outline::of(projection, box);
         if (outline.whole) {
             std::fill(marks.begin(), marks.end(), anything);

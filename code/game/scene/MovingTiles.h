@@ -50,7 +50,9 @@ struct FlakeOutline {
 class MovingOutlines {
 public:
     MovingOutlines(const Scene& scene, glm::vec3 lightPos);
-    std::vector<uint8_t> tiles(glm::uvec2 pictureSize) const;
+    // With `flakes` false the snowflakes themselves mark nothing (they are
+    // drawn apart); their shadows still do.
+    std::vector<uint8_t> tiles(glm::uvec2 pictureSize, bool flakes = true) const;
     // Every snowflake's pixels in a picture of `pictureSize` (none for a
     // flake wholly outside it), in entry order.
     std::vector<FlakeOutline> flakes(glm::uvec2 pictureSize) const;

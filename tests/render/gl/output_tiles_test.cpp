@@ -108,9 +108,10 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
 
 // Behind a lower scale the snowflakes, whose bars and holes are a pixel or
 // two wide, are drawn at the window's size: where one shows, the window
-// shows it much as the full scale does (but for the bloom, which stays at
-// the render size), and around it the scene pixels show what lies behind
-// it, not a blurred flake.
+// shows it much as the full scale does, and around it the scene pixels show
+// what lies behind it, not a blurred flake, with the flake's bloom.  The
+// scene pass leaves them out, and its tiles where only flakes show take
+// the cheaper programs.
 TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
 {
     for (int k = 0; k < 10 && (k == 0 || graphics->keptTiles.filling()); ++k)
@@ -120,9 +121,11 @@ TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
     fillAt(0.25f);
     graphics->windowSizeFlakes = false;
     const std::vector<uint8_t> scaledUp = frame(2);
+    const uint32_t movingTilesWithFlakes = graphics->scenePlan.full;
     graphics->windowSizeFlakes = true;
     const std::vector<uint8_t> sharp = frame(2);
     ASSERT_TRUE(graphics->windowFlakesDrawn);
+    EXPECT_LT(graphics->scenePlan.full, movingTilesWithFlakes) << "the scene pass leaves the flakes out";
     EXPECT_GT(graphics->outputPlan.flakesInSky, 0u);
     EXPECT_GT(graphics->outputPlan.flakes, 0u) << "flakes in front of the trees";
 
@@ -130,28 +133,41 @@ TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
     glBindTexture(GL_TEXTURE_2D, graphics->windowFlakes.texture());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, flakes.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    // The pixels of every flake's outline, and those a flake shows in.
-    std::vector<bool> outlined(size_t(WIDTH) * HEIGHT, false);
+    // The pixels a flake shows in, those of every flake's outline, and those
+    // around the outlines that their bloom reaches.
+    const size_t pixels = size_t(WIDTH) * HEIGHT;
+    std::vector<bool> shows(pixels, false), outlined(pixels, false), around(pixels, false);
+    for (size_t p = 0; p < pixels; ++p)
+        shows[p] = flakes[p * 4 + 3] > 0;
     const MovingOutlines outlines(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z));
+    const int reach = 8;
     for (const FlakeOutline& f : outlines.flakes({WIDTH, HEIGHT}))
-        for (uint32_t y = f.first.y; y <= f.last.y; ++y)
-            for (uint32_t x = f.first.x; x <= f.last.x; ++x)
-                outlined[size_t(y) * WIDTH + x] = true;
+        for (int y = int(f.first.y) - reach; y <= int(f.last.y) + reach; ++y)
+            for (int x = int(f.first.x) - reach; x <= int(f.last.x) + reach; ++x) {
+                if (x < 0 || y < 0 || x >= int(WIDTH) || y >= int(HEIGHT))
+                    continue;
+                const bool inside = x >= int(f.first.x) && x <= int(f.last.x) && y >= int(f.first.y) &&
+                                    y <= int(f.last.y);
+                (inside ? outlined : around)[size_t(y) * WIDTH + size_t(x)] = true;
+            }
+    for (size_t p = 0; p < pixels; ++p)
+        around[p] = around[p] && !outlined[p];
     struct Region {
         const char* name;
-        bool (*holds)(const std::vector<uint8_t>& flakes, const std::vector<bool>& outlined, size_t p);
+        const std::vector<bool>& holds;
         double minimumDb, gainDb;
     };
+    // The bloom around a flake was as good scaled up: it must stay at least
+    // so, with the flakes' light taken from the window's.
     const Region regions[] = {
-        {"flakes", [](const std::vector<uint8_t>& f, const std::vector<bool>&, size_t p) { return f[p * 4 + 3] > 0; },
-         36.0, 15.0},
-        {"their outlines", [](const std::vector<uint8_t>&, const std::vector<bool>& o, size_t p) { return bool(o[p]); },
-         27.0, 8.0},
+        {"flakes", shows, 39.0, 15.0},
+        {"their outlines", outlined, 29.0, 8.0},
+        {"their bloom around", around, 30.0, 0.0},
     };
     for (const Region& region : regions) {
         std::vector<uint8_t> fullThere, scaledThere, sharpThere;
-        for (size_t p = 0; p < size_t(WIDTH) * HEIGHT; ++p) {
-            if (!region.holds(flakes, outlined, p))
+        for (size_t p = 0; p < pixels; ++p) {
+            if (!region.holds[p])
                 continue;
             fullThere.insert(fullThere.end(), &full[p * 3], &full[p * 3] + 3);
             scaledThere.insert(scaledThere.end(), &scaledUp[p * 3], &scaledUp[p * 3] + 3);
