@@ -108,11 +108,13 @@ MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(
     }
 
     // A moving shadow shows only on static surfaces, and every one lies in
-    // its entry's box; the shadow ray starts a little off the surface.
+    // its entry's surface boxes; the shadow ray starts a little off the
+    // surface.
     std::vector<EntryBox> receivers;
     for (uint32_t i = 0; i < scene.entryCount(); ++i)
         if (isStaticEntry(scene.entries()[i]))
-            receivers.push_back({boxes[i].min - SHADOW_RAY_START, boxes[i].max + SHADOW_RAY_START});
+            for (const EntryBox& box : scene.surfaceBoxes(i, boxes[i]))
+                receivers.push_back({box.min - SHADOW_RAY_START, box.max + SHADOW_RAY_START});
 
     for (uint32_t i = 0; i < scene.entryCount(); ++i) {
         if (isStaticEntry(scene.entries()[i]))

@@ -6,8 +6,8 @@
 // shadow they cast.  Each moving box marks the tiles under its outline on
 // the screen and under the outline of the shadow it can cast on the static
 // scene: the box pushed away from the light down to the lowest static box,
-// in pieces, each only where it meets a static entry's box (a shadow in
-// mid-air shows nowhere).
+// in pieces, each only where it meets a box around a static surface
+// (Scene::surfaceBoxes; a shadow in mid-air shows nowhere).
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 
 #include <glm/matrix.hpp>
 
@@ -79,6 +80,24 @@ const BoxOffsets MESH_BOX_OFFSETS[MESH_TYPES] = {
     turningBox(FIREBALL_REACH, FIREBALL_REACH),             // fireball
     box({-100.0f, -1.0f, -100.0f}, {100.0f, 1.0f, 100.0f}), // ground: the hills, out to the far plane
     box({-2.0f, -1.125f, -2.0f}, {2.0f, 5.0f, 2.0f}),       // tree: the lowest cone's rim, stump to tip
+};
+
+// The bars of the frame and of the platforms (shapes.glsl), each as its
+// centre about the entry's position and its half size; neither is turned.
+struct Bar {
+    glm::vec3 centre, half;
+};
+constexpr Bar FRAME_BARS[] = {
+    {{-10.1f, 0.0f, 0.0f}, {0.1f, 8.0f, 0.1f}},
+    {{10.1f, 0.0f, 0.0f}, {0.1f, 8.0f, 0.1f}},
+    {{0.0f, 8.1f, 0.0f}, {10.2f, 0.1f, 0.1f}},
+    {{0.0f, -8.1f, 0.0f}, {10.2f, 0.1f, 0.1f}},
+};
+// Mirrored about x = 0: planks at y = -6, -4, -2 around x = 5, narrowing.
+constexpr Bar PLATFORM_BARS[] = {
+    {{-5.0f, -6.0f, 0.0f}, {2.0f, 0.1f, 0.1f}}, {{5.0f, -6.0f, 0.0f}, {2.0f, 0.1f, 0.1f}},
+    {{-5.0f, -4.0f, 0.0f}, {1.5f, 0.1f, 0.1f}}, {{5.0f, -4.0f, 0.0f}, {1.5f, 0.1f, 0.1f}},
+    {{-5.0f, -2.0f, 0.0f}, {1.0f, 0.1f, 0.1f}}, {{5.0f, -2.0f, 0.0f}, {1.0f, 0.1f, 0.1f}},
 };
 
 } // namespace
@@ -168,6 +187,23 @@ std::vector<EntryBox> Scene::entryBoxes() const
     std::vector<EntryBox> boxes(entryCount());
     for (uint32_t i = 0; i < entryCount(); ++i)
         computeEntryBounds(i, boxes[i].min, boxes[i].max);
+    return boxes;
+}
+
+std::vector<EntryBox> Scene::surfaceBoxes(uint32_t entryIndex, const EntryBox& entryBox) const
+{
+    const MeshType type = meshTypeOf(sceneObjects.components[entryIndex]);
+    const bool frame = type == MeshType::SCENE_BOUNDS;
+    if (!frame && type != MeshType::STATIC_PLATFORMS)
+        return {entryBox};
+    const glm::vec3 position = entryBox.min - MESH_BOX_OFFSETS[static_cast<uint32_t>(type)].min;
+    const Bar* bars = frame ? FRAME_BARS : PLATFORM_BARS;
+    const size_t count = frame ? std::size(FRAME_BARS) : std::size(PLATFORM_BARS);
+    std::vector<EntryBox> boxes;
+    for (size_t k = 0; k < count; ++k) {
+        const BoxOffsets offsets = box(bars[k].centre - bars[k].half, bars[k].centre + bars[k].half);
+        boxes.push_back({position + offsets.min, position + offsets.max});
+    }
     return boxes;
 }
 

@@ -35,6 +35,10 @@ public:
     void computeEntryBounds(uint32_t entryIndex, glm::vec3& minOut, glm::vec3& maxOut) const;
     // Every entry's box, in entry order.
     std::vector<EntryBox> entryBoxes() const;
+    // Boxes that hold all of entry i's surface, given its box: the box
+    // itself, but for the frame and the platforms, thin bars spread over
+    // the playfield, whose box is mostly empty: a box per bar.
+    std::vector<EntryBox> surfaceBoxes(uint32_t entryIndex, const EntryBox& entryBox) const;
     // The BVH over the current entries, built from scratch.
     std::vector<GPUNode> buildGpuNodes() const;
 

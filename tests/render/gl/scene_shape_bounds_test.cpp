@@ -144,6 +144,53 @@ TEST_F(ShapeBounds, NoSurfaceOnOrOutsideTheBox)
     }
 }
 
+// A moving shadow is looked for only where it meets a box around a static
+// surface, and the frame's and the platforms' boxes are mostly empty: their
+// surfaces lie in one box per bar.  Over a grid through the whole box, a
+// point outside every bar's box is at least as far from the surface as
+// from the nearest bar's box.
+TEST_F(ShapeBounds, TheFramesAndPlatformsSurfacesLieInTheirBarsBoxes)
+{
+    for (ObjectType type : {ObjectType::STATIC_PLATFORMS, ObjectType::SCENE_BOUNDS}) {
+        const PlacedObject placed = place(type, 0.5f, 0.0f, glm::vec3(0.0f));
+        Scene scene;
+        ASSERT_TRUE(addToScene(scene, 0, type, glm::mat4(1.0f)));
+        const std::vector<EntryBox> bars = scene.surfaceBoxes(0, {placed.boxMin, placed.boxMax});
+        EXPECT_EQ(bars.size(), type == ObjectType::SCENE_BOUNDS ? 4u : 6u);
+        const auto fromBars = [&](glm::vec3 p) {
+            float nearest = INFINITY;
+            for (const EntryBox& bar : bars)
+                nearest = std::min(nearest, glm::length(glm::max(glm::max(bar.min - p, p - bar.max), 0.0f)));
+            return nearest;
+        };
+        std::vector<Probe> probes;
+        std::vector<float> distances;
+        const glm::vec3 lo = placed.boxMin - 0.1f, hi = placed.boxMax + 0.1f;
+        const float step = 0.1f;
+        for (float x = lo.x; x <= hi.x; x += step)
+            for (float y = lo.y; y <= hi.y; y += step)
+                for (float z = lo.z; z <= hi.z; z += 0.5f * step) {
+                    const glm::vec3 p(x, y, z);
+                    const float d = fromBars(p);
+                    if (d <= 0.0f)
+                        continue;
+                    const glm::vec4 q = placed.worldToObject * glm::vec4(p, 1.0f);
+                    probes.push_back({{q.x, q.y, q.z, 0}, {placed.meshType, 0.5f, 0.0f, SHAPE}});
+                    distances.push_back(d);
+                }
+        const std::vector<Vec4> results = runProbes(probes);
+        size_t nearer = 0;
+        std::string first;
+        for (size_t i = 0; i < results.size(); ++i)
+            if (results[i].x < distances[i] - 1e-4f && nearer++ == 0)
+                first = "(" + std::to_string(probes[i].a.x) + ", " + std::to_string(probes[i].a.y) + ", " +
+                        std::to_string(probes[i].a.z) + "): " + std::to_string(results[i].x) + " from the surface, " +
+                        std::to_string(distances[i]) + " from the bars' boxes";
+        EXPECT_GT(results.size(), 10000u);
+        EXPECT_EQ(nearer, 0u) << nearer << " points nearer the surface than the bars' boxes, first " << first;
+    }
+}
+
 // The marcher steps as far as the distance says, so a distance must never
 // change faster than the point moves: pairs of nearby points in the shell
 // where the flames are drawn, at several moments, against the step between them.
