@@ -8,7 +8,7 @@
 // with four linear lookups.
 //
 // OUTPUT_STAGE: 0, the whole at the window's size, straight into the
-// window.  Below it, two halves: 1 (2 below half the window's size, with
+// window, with the snowflakes drawn apart laid over.  Below it, two halves: 1 (2 below half the window's size, with
 // two fine levels blurred close in), the bloom alone at the render size;
 // then 3, the window: the scene colour and that bloom scaled up, added and
 // tone-mapped.  With the window-size static scene, the window is drawn in
@@ -53,8 +53,10 @@ layout(binding = 8) uniform sampler2D in_windowStarGlint;
 layout(binding = 9) uniform sampler2D in_windowSnow;
 layout(location = 14) uniform float in_time;
 // The snowflakes at the window's size (window_flakes.frag): a flake's
-// colour, alpha 1, where one shows; 0 elsewhere.
+// colour, alpha 1, where one shows; 0 elsewhere.  At full scale (stage 0)
+// `in_windowFlakesDrawn` says whether they were drawn this frame.
 layout(binding = 10) uniform sampler2D in_windowFlakes;
+layout(location = 15) uniform bool in_windowFlakesDrawn;
 
 #include "scene/scene_marks.glsl"
 #include "scene/snow_flake.glsl"
@@ -201,8 +203,15 @@ void main()
         near += NearLevel(texCoord, reach * 2.0);
     vec3 bloom = near * (49.0 / 256.0) + texture(in_textures[2], texCoord).rgb;
     if (OUTPUT_STAGE == 0) {
-        vec3 color = texelFetch(in_textures[0], ivec2(gl_FragCoord.xy), 0).rgb + bloom;
-        out_color = vec4(Tonemap_ACES(color), 1.0);
+        vec4 scene = texelFetch(in_textures[0], ivec2(gl_FragCoord.xy), 0);
+        if (in_windowFlakesDrawn) {
+            // A flake shows unless the scene pixel saw another moving shape,
+            // which is then in front of it.
+            vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);
+            if (flake.a > 0.0 && abs(scene.a - MARK_MOVING) >= 1.0 / 32.0)
+                scene.rgb = clamp(flake.rgb, 0.0, 1.0);
+        }
+        out_color = vec4(Tonemap_ACES(scene.rgb + bloom), 1.0);
     } else {
         out_color = vec4(bloom, 1.0);
     }

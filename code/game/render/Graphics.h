@@ -64,10 +64,12 @@ public:
     // Whether the window is drawn in tiles behind a lower render scale
     // (KeptTiles::planOutput), once the scene pass has begun.
     bool windowTiled() const;
-    // Whether this frame's snowflakes can be drawn at the window's size:
-    // the window is drawn in tiles, its static scene filled, with its sky
-    // detail (making their picture if need be).
-    bool canDrawWindowFlakes();
+    // Whether this frame's snowflakes can be drawn apart at the window's
+    // size (making their picture if need be): its static scene is filled,
+    // and behind a lower scale the window is drawn in tiles with its sky
+    // detail.  `refilled`: the scene pass's kept images were emptied this
+    // frame.
+    bool canDrawWindowFlakes(bool refilled);
     // Draws them, after the scene pass.
     void drawWindowFlakes();
     // Whether the window-size kept static scene is made: a lower render scale.
@@ -196,11 +198,11 @@ public:
     // out of the sky).
     StarField windowStarField;
     SnowPicture windowSnow;
-    // And, once the window-size static scene is filled, the frame's
-    // snowflakes at the window's size, with their programs (the flakes, and
-    // their light for the bloom): the scene pass then leaves them out of its
-    // colour and bright part.  `windowFlakesDrawn` says whether this frame
-    // draws them.
+    // And, once the window-size static scene is filled (at full scale too,
+    // where it is the scene pass's own), the frame's snowflakes at the
+    // window's size, with their programs (the flakes, and their light for
+    // the bloom): the scene pass then leaves them out of its colour and
+    // bright part.  `windowFlakesDrawn` says whether this frame draws them.
     WindowFlakes windowFlakes;
     uint32_t windowFlakesProgram = 0, flakeBrightProgram = 0;
     bool windowFlakesDrawn = false;

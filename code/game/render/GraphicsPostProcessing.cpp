@@ -28,6 +28,7 @@ constexpr GLint OUTPUT_RESOLUTION = 11;
 constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
 constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
 constexpr GLint OUTPUT_TIME = 14;
+constexpr GLint OUTPUT_WINDOW_FLAKES_DRAWN = 15;
 constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
 constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
@@ -177,6 +178,10 @@ void Graphics::renderPostProcessing()
     bindTexture(OUTPUT_SCENE_UNIT, sceneTexture);
     bindTexture(OUTPUT_BRIGHT_UNIT, brightTextures[0]);
     bindTexture(OUTPUT_SUM_UNIT, brightTextures[entry]);
+    if (whole) {
+        bindTexture(OUTPUT_FLAKES_UNIT, windowFlakesDrawn ? windowFlakes.texture() : 0);
+        glUniform1i(OUTPUT_WINDOW_FLAKES_DRAWN, windowFlakesDrawn);
+    }
     setSize(OUTPUT_RESOLUTION, render);
     const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
     glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);

@@ -241,7 +241,7 @@ void Graphics::renderScene()
     // stars, the window's own, drawn before the scene pass asks whether the
     // sky leaves it out.
     const glm::vec2* shifts = snowShifts.of(frameCount);
-    windowFlakesDrawn = canDrawWindowFlakes();
+    windowFlakesDrawn = canDrawWindowFlakes(refilled);
     sceneSnow.draw(snowSpritesProgram, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.whole())
         windowSnow.draw(snowSpritesProgram, frameCount, shifts, windowSize());
@@ -484,13 +484,17 @@ bool Graphics::fillFullSizeStatic()
 }
 
 // Within their budget (flakesWithinBudget).
-bool Graphics::canDrawWindowFlakes()
+bool Graphics::canDrawWindowFlakes(bool refilled)
 {
     const glm::uvec2 window = windowSize();
+    // At full scale the scene pass's own kept static scene is the window's.
+    const bool whole = renderSize() == window;
+    const StaticSceneCache& cache = whole ? staticCache : fullSizeCache;
     // Filled for this frame's static scene, not emptied by it.
-    const bool filled = fullSizeCache.filled && fullSizeCache.key == staticSceneKey(sceneDigest, window) &&
-                        !fullSizeTiles.filling();
-    if (!windowSizeFlakes || !windowTiled() || !skyDetailLater() || !filled)
+    const bool filled = cache.filled && cache.key == staticSceneKey(sceneDigest, window) &&
+                        (whole ? !refilled && keptTiles.matches(window, sceneProgram) && !keptTiles.filling()
+                               : windowTiled() && skyDetailLater() && !fullSizeTiles.filling());
+    if (!windowSizeFlakes || !movingOutlines || !filled)
         return false;
     // No flake in view: nothing to clear or draw.
     windowFlakeOutlines = movingOutlines->flakes(window);
@@ -502,7 +506,7 @@ bool Graphics::canDrawWindowFlakes()
 void Graphics::drawWindowFlakes()
 {
     const glm::uvec2 window = windowSize();
-    bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
+    bindStaticSceneCache(renderSize() == window ? staticCache : fullSizeCache, staticSceneKey(sceneDigest, window));
     glUseProgram(windowFlakesProgram);
     setSceneUniforms(windowFlakesProgram);
     windowFlakes.draw(windowFlakesProgram, windowFlakeOutlines, window);

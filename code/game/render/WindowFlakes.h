@@ -1,13 +1,15 @@
 #pragma once
-// Behind a lower render scale, the frame's snowflakes at the window's own
-// size: a flake's bars and holes are a pixel or two wide, too fine for a
-// smaller picture scaled up.  Each flake is one point over the pixels its
-// box can cover (MovingOutlines::flakes), and window_flakes.frag marches it
-// there in front of the window-size kept static scene and lights it as the
-// scene pass does; a depth buffer keeps the nearest flake.  Their light
-// joins the scene's bright part at the render size.  The output pass
-// takes a flake's colour where one shows, and elsewhere leaves the scene
-// pixels' flakes out of its blend.
+// The frame's snowflakes drawn apart at the window's own size: behind a
+// lower render scale because a flake's bars and holes are a pixel or two
+// wide, too fine for a smaller picture scaled up; at full scale because a
+// flake marched over its own outline costs less than the scene pass's
+// programs over every pixel of the tiles it touches.  Each flake is one
+// point over the pixels its box can cover (MovingOutlines::flakes), and
+// window_flakes.frag marches it there in front of the window-size kept
+// static scene and lights it as the scene pass does; a depth buffer keeps
+// the nearest flake.  Their light joins the scene's bright part at the
+// render size.  The output pass takes a flake's colour where one shows, and
+// elsewhere leaves the scene pixels' flakes out of its blend.
 #include <cstdint>
 #include <vector>
 

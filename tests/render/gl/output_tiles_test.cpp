@@ -9,6 +9,7 @@
 // at full scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -180,6 +181,28 @@ TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
         EXPECT_GT(sharpDb, region.minimumDb) << region.name;
         EXPECT_GT(sharpDb, scaledDb + region.gainDb) << region.name;
     }
+}
+
+// At full scale too the flakes are drawn apart, each over its own outline,
+// and the scene pass's tiles where only flakes show take the cheaper
+// programs: the picture is the one the scene pass draws with them in.
+TEST_F(OutputTiles, AtFullScaleFlakesDrawnApartLookAsDrawnInTheScene)
+{
+    for (int k = 0; k < 10 && (k == 0 || graphics->keptTiles.filling()); ++k)
+        frame(1);
+    ASSERT_FALSE(graphics->keptTiles.filling());
+    graphics->windowSizeFlakes = false;
+    const std::vector<uint8_t> inScene = frame(2);
+    const uint32_t movingTilesWithFlakes = graphics->scenePlan.full;
+    graphics->windowSizeFlakes = true;
+    const std::vector<uint8_t> apart = frame(2);
+    ASSERT_TRUE(graphics->windowFlakesDrawn);
+    EXPECT_LT(graphics->scenePlan.full, movingTilesWithFlakes);
+    int largest = 0;
+    for (size_t i = 0; i < apart.size(); ++i)
+        largest = std::max(largest, std::abs(int(apart[i]) - int(inScene[i])));
+    std::printf("%.2f dB, largest %d\n", golden::psnr(apart, inScene), largest);
+    EXPECT_LE(largest, 2) << "a flake's colour and light are kept at half precision, no more apart";
 }
 
 // Each flake pixel marches at the window's size: a busy moment, flakes over
