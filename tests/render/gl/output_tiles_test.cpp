@@ -53,6 +53,27 @@ struct OutputTiles : ::testing::Test {
         return gltest::windowPixels(WIDTH, HEIGHT);
     }
 
+    // Frames at full scale until the kept images are filled.
+    void fillAtFullScale()
+    {
+        for (int k = 0; k < 10 && (k == 0 || graphics->keptTiles.filling()); ++k)
+            frame(1);
+        ASSERT_FALSE(graphics->keptTiles.filling());
+    }
+
+    // Frame 2 with the flakes left in the scene pass, then drawn apart;
+    // drawn apart, they take fewer of its tiles in full.
+    void frameWithFlakesInAndApart(std::vector<uint8_t>& inScene, std::vector<uint8_t>& apart)
+    {
+        graphics->windowSizeFlakes = false;
+        inScene = frame(2);
+        const uint32_t movingTilesWithFlakes = graphics->scenePlan.full;
+        graphics->windowSizeFlakes = true;
+        apart = frame(2);
+        ASSERT_TRUE(graphics->windowFlakesDrawn);
+        EXPECT_LT(graphics->scenePlan.full, movingTilesWithFlakes) << "the scene pass leaves the flakes out";
+    }
+
     // Frames at `scale` until the kept images at both sizes are filled and
     // the window's star field is whole.
     void fillAt(float scale)
@@ -115,18 +136,11 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
 // the cheaper programs.
 TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
 {
-    for (int k = 0; k < 10 && (k == 0 || graphics->keptTiles.filling()); ++k)
-        frame(1);
-    ASSERT_FALSE(graphics->keptTiles.filling());
+    fillAtFullScale();
     const std::vector<uint8_t> full = frame(2);
     fillAt(0.25f);
-    graphics->windowSizeFlakes = false;
-    const std::vector<uint8_t> scaledUp = frame(2);
-    const uint32_t movingTilesWithFlakes = graphics->scenePlan.full;
-    graphics->windowSizeFlakes = true;
-    const std::vector<uint8_t> sharp = frame(2);
-    ASSERT_TRUE(graphics->windowFlakesDrawn);
-    EXPECT_LT(graphics->scenePlan.full, movingTilesWithFlakes) << "the scene pass leaves the flakes out";
+    std::vector<uint8_t> scaledUp, sharp;
+    frameWithFlakesInAndApart(scaledUp, sharp);
     EXPECT_GT(graphics->outputPlan.flakesInSky, 0u);
     EXPECT_GT(graphics->outputPlan.flakes, 0u) << "flakes in front of the trees";
 
@@ -188,16 +202,9 @@ TEST_F(OutputTiles, SnowflakesLookAsAtFullScale)
 // programs: the picture is the one the scene pass draws with them in.
 TEST_F(OutputTiles, AtFullScaleFlakesDrawnApartLookAsDrawnInTheScene)
 {
-    for (int k = 0; k < 10 && (k == 0 || graphics->keptTiles.filling()); ++k)
-        frame(1);
-    ASSERT_FALSE(graphics->keptTiles.filling());
-    graphics->windowSizeFlakes = false;
-    const std::vector<uint8_t> inScene = frame(2);
-    const uint32_t movingTilesWithFlakes = graphics->scenePlan.full;
-    graphics->windowSizeFlakes = true;
-    const std::vector<uint8_t> apart = frame(2);
-    ASSERT_TRUE(graphics->windowFlakesDrawn);
-    EXPECT_LT(graphics->scenePlan.full, movingTilesWithFlakes);
+    fillAtFullScale();
+    std::vector<uint8_t> inScene, apart;
+    frameWithFlakesInAndApart(inScene, apart);
     int largest = 0;
     for (size_t i = 0; i < apart.size(); ++i)
         largest = std::max(largest, std::abs(int(apart[i]) - int(inScene[i])));
