@@ -8,8 +8,9 @@
 // with four linear lookups.
 //
 // OUTPUT_STAGE: 0, the whole at the window's size, straight into the
-// window, with the snowflakes drawn apart laid over.  Below it, two halves: 1 (2 below half the window's size, with
-// two fine levels blurred close in), the bloom alone at the render size;
+// window, with the snowflakes drawn apart laid over.  Below it, two halves:
+// 1 (2 below half the window's size, with two fine levels blurred close
+// in), the bloom alone at the render size;
 // then 3, the window: the scene colour and that bloom scaled up, added and
 // tone-mapped.  With the window-size static scene, the window is drawn in
 // 16 x 16 tiles, and four kinds of tile take a short cut: 4, every pixel a

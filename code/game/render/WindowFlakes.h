@@ -49,7 +49,8 @@ public:
     // `renderSize`: `program` (window_flakes.vert and flake_bright.frag)
     // reads the picture and the scene target's marks in `sceneTexture`.
     // The caller has a vertex array bound; the framebuffer, viewport,
-    // program and storage binding 4 change.
+    // program and storage binding 4 change, and texture units 11 and 12
+    // are left empty.
     void drawBright(uint32_t program, const std::vector<FlakeOutline>& flakes, uint32_t sceneTexture,
                     uint32_t brightFramebuffer, glm::uvec2 renderSize);
     // RGBA16F (a flake's light can pass 1, and its bright part counts it):
