@@ -114,7 +114,8 @@ void BM_PostProcessing(benchmark::State& state)
 
 // The scene pass in play (snowflakes all over the sky) at render scale
 // range(2) / 8, once the kept images are filled; range(3): with the
-// snowflakes drawn at the window's size (1) or scaled up with the rest (0).
+// snowflakes drawn apart at the window's size (1) or in the scene pass with
+// the rest (0).
 void BM_ScenePassInPlay(benchmark::State& state)
 {
     Graphics* graphics = filledRendererAt(state, true, float(state.range(2)) / 8.0f);
@@ -148,6 +149,8 @@ BENCHMARK(BM_ScenePassInPlay)
     ->Args({1024, 768, 2, 1})
     ->Args({1024, 768, 4, 0})
     ->Args({1024, 768, 4, 1})
+    ->Args({1024, 768, 8, 0})
+    ->Args({1024, 768, 8, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
