@@ -133,6 +133,17 @@ void BM_ScenePassInPlay(benchmark::State& state)
     graphics->setRenderScale(1.0f);
 }
 
+// Twenty frames, five times over, each in process CPU and wall time.
+void timedFrames(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(20)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 BENCHMARK(BM_ScenePass)
     ->ArgNames({"width", "height"})
     ->Args({1024, 768})
@@ -151,12 +162,7 @@ BENCHMARK(BM_ScenePassInPlay)
     ->Args({1024, 768, 4, 1})
     ->Args({1024, 768, 8, 0})
     ->Args({1024, 768, 8, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(timedFrames);
 
 BENCHMARK(BM_PostProcessing)
     ->ArgNames({"width", "height", "scale_eighths", "in_play"})
@@ -166,11 +172,6 @@ BENCHMARK(BM_PostProcessing)
     ->Args({512, 384, 8, 0})
     ->Args({1024, 768, 4, 1})
     ->Args({1024, 768, 2, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(timedFrames);
 
 } // namespace

@@ -24,7 +24,7 @@ void main()
     if (any(lessThan(pixel, first)) || any(greaterThan(pixel, last)))
         discard;
     float mark = texelFetch(in_scene, pixel, 0).a;
-    if (abs(mark - MARK_MOVING) < 1.0 / 32.0 || abs(mark - MARK_FLAKE) < 1.0 / 32.0)
+    if (MarkIs(mark, MARK_MOVING) || MarkIs(mark, MARK_FLAKE))
         discard;
     ivec2 window = textureSize(in_windowFlakes, 0);
     vec2 perPixel = vec2(window) / in_resolution;

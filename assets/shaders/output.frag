@@ -209,7 +209,7 @@ void main()
             // A flake shows unless the scene pixel saw another moving shape,
             // which is then in front of it.
             vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);
-            if (flake.a > 0.0 && abs(scene.a - MARK_MOVING) >= 1.0 / 32.0)
+            if (flake.a > 0.0 && !MarkIs(scene.a, MARK_MOVING))
                 scene.rgb = clamp(flake.rgb, 0.0, 1.0);
         }
         out_color = vec4(Tonemap_ACES(scene.rgb + bloom), 1.0);

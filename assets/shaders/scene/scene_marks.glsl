@@ -16,7 +16,8 @@ const float MARK_OTHER = 0.375;
 const float MARK_SKY_BELOW = 0.125;
 const float MARK_STATIC_FROM = 0.5;
 
-// Whether 8-bit marks are MARK_FLAKE.
+// Whether an 8-bit mark is `value`, and whether marks are MARK_FLAKE.
+bool MarkIs(float mark, float value) { return abs(mark - value) < 1.0 / 32.0; }
 vec4 IsFlakeMark(vec4 marks) { return vec4(lessThan(abs(marks - MARK_FLAKE), vec4(1.0 / 32.0))); }
 
 #endif

@@ -72,6 +72,9 @@ public:
     bool canDrawWindowFlakes(bool refilled);
     // Draws them, after the scene pass.
     void drawWindowFlakes();
+    // The kept static scene at the window's size: the scene pass's own at
+    // full scale, else the window-size one.
+    StaticSceneCache& windowStaticCache();
     // Whether the window-size kept static scene is made: a lower render scale.
     bool hasFullSizeStatic() const { return fullSizeTexture != 0; }
     // Whether the output pass adds the window's own stars and falling snow

@@ -487,9 +487,8 @@ bool Graphics::fillFullSizeStatic()
 bool Graphics::canDrawWindowFlakes(bool refilled)
 {
     const glm::uvec2 window = windowSize();
-    // At full scale the scene pass's own kept static scene is the window's.
     const bool whole = renderSize() == window;
-    const StaticSceneCache& cache = whole ? staticCache : fullSizeCache;
+    const StaticSceneCache& cache = windowStaticCache();
     // Filled for this frame's static scene, not emptied by it.
     const bool filled = cache.filled && cache.key == staticSceneKey(sceneDigest, window) &&
                         (whole ? !refilled && keptTiles.matches(window, sceneProgram) && !keptTiles.filling()
@@ -502,11 +501,13 @@ bool Graphics::canDrawWindowFlakes(bool refilled)
            windowFlakes.prepare(window);
 }
 
+StaticSceneCache& Graphics::windowStaticCache() { return renderSize() == windowSize() ? staticCache : fullSizeCache; }
+
 // Over the window-size static scene, every pixel of which is filled.
 void Graphics::drawWindowFlakes()
 {
     const glm::uvec2 window = windowSize();
-    bindStaticSceneCache(renderSize() == window ? staticCache : fullSizeCache, staticSceneKey(sceneDigest, window));
+    bindStaticSceneCache(windowStaticCache(), staticSceneKey(sceneDigest, window));
     glUseProgram(windowFlakesProgram);
     setSceneUniforms(windowFlakesProgram);
     windowFlakes.draw(windowFlakesProgram, windowFlakeOutlines, window);
