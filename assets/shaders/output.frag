@@ -21,13 +21,16 @@
 // scene).  And 7, no sky near (moving shapes in front of static surfaces):
 // the whole blend without the window's stars and snow.  Where snowflakes
 // drawn at the window's size may show, those are laid over: 9 over sky
-// tiles, 8 over the whole blend.
+// tiles, 8 over the whole blend.  And 10, sky tiles where the window's star
+// field holds no glint (most of them): the glint's lookup and twinkle are
+// left out.
 // A constant, not a loop or a branch, because this driver pays dearly for
 // texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
 const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
 const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
-const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5 || OUTPUT_STAGE == 9;
+const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5 || OUTPUT_STAGE == 9 || OUTPUT_STAGE == 10;
+const bool OUTPUT_GLINTS = OUTPUT_STAGE != 10;
 const bool OUTPUT_SHADED_TILES = OUTPUT_STAGE == 6;
 const bool OUTPUT_SOLID_TILES = OUTPUT_STAGE == 7;
 const bool OUTPUT_FLAKE_TILES = OUTPUT_STAGE == 8 || OUTPUT_STAGE == 9;
@@ -68,9 +71,12 @@ vec3 WindowSkyDetail()
 {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 steady = texelFetch(in_windowStarSteady, pixel, 0);
-    vec3 glint = texelFetch(in_windowStarGlint, pixel, 0).rgb;
-    float twinkle = StarTwinkle(in_time, steady.a);
-    return SNOW_COLOUR * texelFetch(in_windowSnow, pixel, 0).r + (steady.rgb + glint * (twinkle * twinkle));
+    vec3 stars = steady.rgb;
+    if (OUTPUT_GLINTS) {
+        float twinkle = StarTwinkle(in_time, steady.a);
+        stars += texelFetch(in_windowStarGlint, pixel, 0).rgb * (twinkle * twinkle);
+    }
+    return SNOW_COLOUR * texelFetch(in_windowSnow, pixel, 0).r + stars;
 }
 
 // The bilinear weights of the four texels around a point, in the order a

@@ -220,7 +220,8 @@ std::vector<float> windowColours()
 // A window pixel blends scene pixels beyond its tile, and those that read
 // the scene need one without stand-in.  With the snowflakes drawn at the
 // window's size, every tile a flake may show in takes them, whatever else
-// it holds.
+// it holds.  Sky tiles leave the stars' glints out where the window's stars
+// hold none; where that is not known, any tile may hold one.
 TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
 {
     KeptTiles tiles;
@@ -233,6 +234,8 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
     moving[3] = MOVING_SHADOW;        // kept colours, no shape near
     moving[1 * 6 + 1] = MOVING_SHAPE; // kept colours
     moving[3 * 6 + 0] = MOVING_SHAPE | MOVING_FLAKE; // top left, sky
+    std::vector<uint8_t> glints(24, 0);
+    glints[17] = 1; // a sky tile
 
     struct Case {
         bool readsScene, flakes;
@@ -247,9 +250,14 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
                           Case{true, true, keptAlone, {3}, skyAroundButTheFlake, {0}, {18}, {}},
                           Case{false, true, keptAlone, {}, {}, {}, {}, {18}}}) {
         SCOPED_TRACE(testing::Message() << "reads the scene " << c.readsScene << ", flakes " << c.flakes);
-        const OutputPlan plan = tiles.planOutput(moving, c.readsScene, c.flakes, origins);
+        const OutputPlan unknown = tiles.planOutput(moving, c.readsScene, c.flakes, {}, origins);
+        EXPECT_EQ(unknown.sky, 0u);
+        EXPECT_EQ(unknown.skyGlints, c.sky.size());
+        const OutputPlan plan = tiles.planOutput(moving, c.readsScene, c.flakes, glints, origins);
         ASSERT_EQ(origins.size(), 24u);
-        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.solid + plan.flakesInSky + plan.flakes + plan.mixed, 24u);
+        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.skyGlints + plan.solid + plan.flakesInSky + plan.flakes +
+                      plan.mixed,
+                  24u);
         const auto tilesOf = [&](uint32_t first, uint32_t count) {
             std::set<uint32_t> listed;
             for (uint32_t i = first; i < first + count; ++i)
@@ -258,9 +266,14 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
         };
         EXPECT_EQ(tilesOf(0, plan.kept), c.kept);
         EXPECT_EQ(tilesOf(plan.kept, plan.shaded), c.shaded);
-        EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.sky), c.sky);
-        EXPECT_EQ(tilesOf(plan.kept + plan.shaded + plan.sky, plan.solid), c.solid);
-        const uint32_t flakesFrom = plan.kept + plan.shaded + plan.sky + plan.solid;
+        std::set<uint32_t> glintless = c.sky, glinting;
+        if (glintless.erase(17) > 0)
+            glinting.insert(17);
+        EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.sky), glintless);
+        EXPECT_EQ(tilesOf(plan.kept + plan.shaded + plan.sky, plan.skyGlints), glinting);
+        const uint32_t solidFrom = plan.kept + plan.shaded + plan.sky + plan.skyGlints;
+        EXPECT_EQ(tilesOf(solidFrom, plan.solid), c.solid);
+        const uint32_t flakesFrom = solidFrom + plan.solid;
         EXPECT_EQ(tilesOf(flakesFrom, plan.flakesInSky), c.flakesInSky);
         EXPECT_EQ(tilesOf(flakesFrom + plan.flakesInSky, plan.flakes), c.flakeTiles);
         EXPECT_EQ(tilesOf(0, 24).size(), 24u) << "every tile once";

@@ -86,12 +86,17 @@ void Graphics::drawUpscale()
         const bool readsScene = keptTiles.matches(levelSize(0), sceneProgram) && !keptTiles.filling() &&
                                 std::max(reach.x, reach.y) < float(SCREEN_TILE_SIZE - 1);
         std::vector<uint32_t> origins;
-        outputPlan = fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, windowFlakesDrawn, origins);
+        // Where the window's stars hold no glint, sky tiles leave it out.
+        const std::vector<uint8_t> none;
+        const bool glintsKnown = windowStarField.whole() && windowStarField.pictureSize == window;
+        const std::vector<uint8_t>& glints = glintsKnown ? windowStarField.glintInTile : none;
+        outputPlan =
+            fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, windowFlakesDrawn, glints, origins);
         uploadTiles(outputTileList, origins);
     }
     for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram,
-                             upscaleFlakeTilesProgram}) {
+                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleSolidTilesProgram,
+                             upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram}) {
         glUseProgram(program);
         const UniformLocations active = uniformsOf(program);
         if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
@@ -109,7 +114,8 @@ void Graphics::drawUpscale()
         uint32_t first = 0;
         for (const auto& [program, tiles] : {std::pair{upscaleKeptTilesProgram, plan.kept},
                                              std::pair{upscaleShadedTilesProgram, plan.shaded},
-                                             std::pair{upscaleSkyTilesProgram, plan.sky},
+                                             std::pair{upscaleGlintlessSkyTilesProgram, plan.sky},
+                                             std::pair{upscaleSkyTilesProgram, plan.skyGlints},
                                              std::pair{upscaleSolidTilesProgram, plan.solid},
                                              std::pair{upscaleFlakesInSkyTilesProgram, plan.flakesInSky},
                                              std::pair{upscaleFlakeTilesProgram, plan.flakes},

@@ -87,10 +87,10 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
 }
 
 OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsScene, bool flakes,
-                                 std::vector<uint32_t>& origins) const
+                                 const std::vector<uint8_t>& glints, std::vector<uint32_t>& origins) const
 {
     origins.clear();
-    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, NO_SKY, FLAKES_IN_SKY, FLAKES, MIXED, PROGRAMS };
+    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, SKY_GLINTS, NO_SKY, FLAKES_IN_SKY, FLAKES, MIXED, PROGRAMS };
     // A window pixel blends the scene pixels around it, which may lie in the
     // next tile; the sky takes no shadow.
     const auto noShape = [&](uint32_t t) { return !(moving[t] & MOVING_SHAPE); };
@@ -106,7 +106,7 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
         if (states[t] == KEPT && allAround(t, noShape))
             return SHADED;
         if (allAround(t, skyOnly))
-            return SKY_ALONE;
+            return glints.size() == states.size() && !glints[t] ? SKY_ALONE : SKY_GLINTS;
         return allAround(t, keptOnly) ? NO_SKY : MIXED;
     };
     const auto listed = listByProgram<PROGRAMS>(program, origins);
@@ -114,6 +114,7 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
     plan.kept = listed[KEPT_COLOURS];
     plan.shaded = listed[SHADED];
     plan.sky = listed[SKY_ALONE];
+    plan.skyGlints = listed[SKY_GLINTS];
     plan.solid = listed[NO_SKY];
     plan.flakesInSky = listed[FLAKES_IN_SKY];
     plan.flakes = listed[FLAKES];

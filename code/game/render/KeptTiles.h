@@ -43,8 +43,10 @@ struct TilePlan {
 // them hold no sky (moving shapes show in front of kept colours);
 // `flakesInSky` and `flakes`, where snowflakes drawn at the window's size
 // may show, over sky tiles and over the rest; then `mixed` for the rest.
+// The sky tiles come in two lists: `sky`, where the window's stars hold no
+// glint, and `skyGlints`, where they do (or may).
 struct OutputPlan {
-    uint32_t kept = 0, shaded = 0, sky = 0, solid = 0, flakesInSky = 0, flakes = 0, mixed = 0;
+    uint32_t kept = 0, shaded = 0, sky = 0, skyGlints = 0, solid = 0, flakesInSky = 0, flakes = 0, mixed = 0;
 };
 
 // The order tiles fill in: spread over the picture (see above), or row by
@@ -77,9 +79,11 @@ public:
     // and the scene pixels a window pixel blends lie within the tiles around
     // it.
     // `flakes`: whether this frame's snowflakes are drawn at the window's
-    // size, to be shown where they may be (MOVING_FLAKE).
+    // size, to be shown where they may be (MOVING_FLAKE).  `glints`: for
+    // each tile, whether the window's stars hold a glint in it; empty when
+    // not known (every tile may).
     OutputPlan planOutput(const std::vector<uint8_t>& moving, bool readsScene, bool flakes,
-                          std::vector<uint32_t>& origins) const;
+                          const std::vector<uint8_t>& glints, std::vector<uint32_t>& origins) const;
 
     // For kept images that no pass draws from directly (the window-size
     // ones behind a lower render scale), filled by a program that moving

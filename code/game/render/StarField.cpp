@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GlFunctions.h"
+#include "MovingTiles.h"
 #include "RenderResources.h"
 
 namespace {
@@ -39,6 +40,37 @@ bool makeTargets(glm::uvec2 size, StarField& field)
     return made;
 }
 
+// Reads back the glints of rows [first, first + count) of `field`, marks
+// the tiles they fall in, and lists those tiles once the field is whole.
+void markGlintTiles(StarField& field, uint32_t first, uint32_t count)
+{
+    const glm::uvec2 size = field.pictureSize;
+    const uint32_t columns = (size.x + SCREEN_TILE_SIZE - 1) / SCREEN_TILE_SIZE;
+    const uint32_t tileRows = (size.y + SCREEN_TILE_SIZE - 1) / SCREEN_TILE_SIZE;
+    field.glintInTile.resize(size_t(columns) * tileRows);
+    // Half floats, as kept: any bit but the sign's is light.
+    std::vector<uint16_t> rgba(size_t(size.x) * count * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, field.framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+    glReadPixels(0, static_cast<GLint>(first), static_cast<GLsizei>(size.x), static_cast<GLsizei>(count), GL_RGBA,
+                 GL_HALF_FLOAT, rgba.data());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (uint32_t y = 0; y < count; ++y) {
+        const uint16_t* row = rgba.data() + size_t(y) * size.x * 4;
+        uint8_t* tiles = field.glintInTile.data() + size_t((first + y) / SCREEN_TILE_SIZE) * columns;
+        for (uint32_t x = 0; x < size.x; ++x)
+            if (((row[x * 4] | row[x * 4 + 1] | row[x * 4 + 2]) & 0x7FFFu) != 0)
+                tiles[x / SCREEN_TILE_SIZE] = 1;
+    }
+    if (!field.whole())
+        return;
+    field.glintTiles.clear();
+    for (uint32_t t = 0; t < field.glintInTile.size(); ++t)
+        if (field.glintInTile[t])
+            field.glintTiles.push_back((t % columns) * SCREEN_TILE_SIZE | ((t / columns) * SCREEN_TILE_SIZE) << 16);
+}
+
 // Draws `rows` more rows of `field`, for a picture of `pictureSize` in a
 // window of `windowSize`, with `program`, its inputs bound by `bindInputs`.
 template <typename BindInputs>
@@ -73,6 +105,8 @@ bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::u
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
     field.rowsDrawn = first + count;
+    if (field.listsGlintTiles)
+        markGlintTiles(field, first, count);
     return true;
 }
 
@@ -114,4 +148,6 @@ void destroyStarField(StarField& field)
     field.pictureSize = glm::uvec2(0u);
     field.windowSize = glm::uvec2(0u);
     field.rowsDrawn = 0;
+    field.glintInTile.clear();
+    field.glintTiles.clear();
 }

@@ -7,6 +7,7 @@
 // smaller ones blurred.  The field depends only on the two sizes; it is
 // drawn again when one changes.
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -20,6 +21,14 @@ struct StarField {
     // pictureSize.y.
     uint32_t rowsDrawn = 0;
     bool whole() const { return framebuffer != 0 && rowsDrawn >= pictureSize.y; }
+
+    // Set for the window's own field: which 16 x 16 tiles hold a glint is
+    // read back as the rows are drawn, and once the field is whole
+    // `glintTiles` lists them (lower left pixels, x | y << 16), so that each
+    // frame twinkles the glints there alone.  Few tiles hold one.
+    bool listsGlintTiles = false;
+    std::vector<uint8_t> glintInTile;
+    std::vector<uint32_t> glintTiles;
 };
 
 // Draws the field for a picture of `pictureSize` in a window of
