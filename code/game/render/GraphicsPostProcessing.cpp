@@ -144,13 +144,17 @@ void Graphics::renderPostProcessing()
     const uint32_t entry = bloomEntryLevel();
 
     // Reduce: the entry level from the bright part, each further level from
-    // the one before (one linear lookup: a 2 x 2 average when halving).
+    // the one before (one linear lookup: a 2 x 2 average when halving).  An
+    // entry level of the bright part's own size (a render scale of a half or
+    // a quarter) is the bright part as it is: it is read from there.
+    const bool entryIsBright = levelSize(entry) == levelSize(0);
+    const auto reduced = [&](uint32_t k) { return brightTextures[k == entry && entryIsBright ? 0 : k]; };
     glUseProgram(downsampleProgram);
-    for (uint32_t k = entry; k < BLOOM_LEVELS; ++k) {
+    for (uint32_t k = entry + (entryIsBright ? 1 : 0); k < BLOOM_LEVELS; ++k) {
         const glm::uvec2 size = levelSize(k);
         setViewport(size);
         glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffers[k]);
-        glBindTexture(GL_TEXTURE_2D, brightTextures[k == entry ? 0 : k - 1]);
+        glBindTexture(GL_TEXTURE_2D, k == entry ? brightTextures[0] : reduced(k - 1));
         setSize(DOWNSAMPLE_RESOLUTION, size);
         drawFullScreenStrip();
     }
@@ -164,7 +168,7 @@ void Graphics::renderPostProcessing()
         for (int horizontal = 0; horizontal < 2; ++horizontal) {
             glUseProgram(horizontal && smaller ? blurAddProgram : blurProgram);
             glBindFramebuffer(GL_FRAMEBUFFER, horizontal ? brightFramebuffers[k] : blurFramebuffers[k]);
-            bindTexture(0, horizontal ? blurTextures[k] : brightTextures[k]);
+            bindTexture(0, horizontal ? blurTextures[k] : reduced(k));
             if (horizontal && smaller)
                 bindTexture(BLUR_SMALLER_SUM_UNIT, brightTextures[k + 1]);
             glUniform1i(BLUR_HORIZONTAL, horizontal);
