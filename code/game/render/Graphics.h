@@ -148,6 +148,9 @@ public:
     // (the scene pass, the window-size fill, the window's upscale), so
     // that no upload waits for an earlier pass of the frame to be drawn.
     GrowingStorage sceneTileList, fillTileList, outputTileList;
+    // The widest square of tiles a pass draws as one point (TileSquares.h),
+    // in tiles: 4, or less where the driver's points are smaller.
+    uint32_t maxTileSquare = 1;
     // Whether the window's tiles take their short cuts (OutputPlan); off,
     // the whole window takes the whole upscale, as tests compare.  And what the
     // last frame drew.
@@ -254,7 +257,11 @@ private:
     void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);
     // `tiles` of the uploaded tiles from `first`, a 16 x 16 point each, in a
     // target of `size`, with `program` (GL_PROGRAM_POINT_SIZE enabled).
-    void drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size);
+    void drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size, uint32_t sideInTiles = 1);
+    // One program's squares of tiles from list entry `first` on, as many of
+    // each side as `counts` says (TileSquares.h); returns how many entries
+    // they take.
+    uint32_t drawSquares(uint32_t program, uint32_t first, const uint32_t* counts, glm::uvec2 size);
     // The whole viewport with `program`, its tile mode off.
     void drawWhole(uint32_t program);
     // The window behind a lower render scale: the scene colour (or the

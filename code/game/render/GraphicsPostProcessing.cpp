@@ -15,6 +15,7 @@
 #include "GlFunctions.h"
 #include "Graphics.h"
 #include "StepLength.h"
+#include "TileSquares.h"
 
 namespace {
 
@@ -78,6 +79,10 @@ void Graphics::drawUpscale()
     bindTexture(OUTPUT_FLAKES_UNIT, windowFlakesDrawn ? windowFlakes.texture() : 0);
     const bool tiled = windowTiled();
     outputPlan = OutputPlan{};
+    // How many squares of tiles of each side each program draws, in the
+    // plan's order.
+    constexpr size_t PROGRAMS = 8;
+    uint32_t squares[PROGRAMS][TILE_SQUARE_KINDS] = {};
     if (tiled) {
         // Shaded and sky tiles blend the scene pixels around each window
         // pixel, which must lie within the tiles around it and show no
@@ -92,6 +97,10 @@ void Graphics::drawUpscale()
         const std::vector<uint8_t>& glints = glintsKnown ? windowStarField.glintInTile : none;
         outputPlan =
             fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, windowFlakesDrawn, glints, origins);
+        const OutputPlan& plan = outputPlan;
+        const uint32_t tiles[PROGRAMS] = {plan.kept,  plan.shaded,      plan.sky,    plan.skyGlints,
+                                          plan.solid, plan.flakesInSky, plan.flakes, plan.mixed};
+        gatherTileSquares(tileCount(window), maxTileSquare, origins, tiles, PROGRAMS, &squares[0][0]);
         uploadTiles(outputTileList, origins);
     }
     for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
@@ -110,19 +119,13 @@ void Graphics::drawUpscale()
     if (tiled) {
         setViewport(window);
         glEnable(GL_PROGRAM_POINT_SIZE);
-        const OutputPlan& plan = outputPlan;
+        const uint32_t programs[PROGRAMS] = {upscaleKeptTilesProgram,         upscaleShadedTilesProgram,
+                                             upscaleGlintlessSkyTilesProgram, upscaleSkyTilesProgram,
+                                             upscaleSolidTilesProgram,        upscaleFlakesInSkyTilesProgram,
+                                             upscaleFlakeTilesProgram,        upscaleProgram};
         uint32_t first = 0;
-        for (const auto& [program, tiles] : {std::pair{upscaleKeptTilesProgram, plan.kept},
-                                             std::pair{upscaleShadedTilesProgram, plan.shaded},
-                                             std::pair{upscaleGlintlessSkyTilesProgram, plan.sky},
-                                             std::pair{upscaleSkyTilesProgram, plan.skyGlints},
-                                             std::pair{upscaleSolidTilesProgram, plan.solid},
-                                             std::pair{upscaleFlakesInSkyTilesProgram, plan.flakesInSky},
-                                             std::pair{upscaleFlakeTilesProgram, plan.flakes},
-                                             std::pair{upscaleProgram, plan.mixed}}) {
-            drawTiles(program, first, tiles, window);
-            first += tiles;
-        }
+        for (size_t k = 0; k < PROGRAMS; ++k)
+            first += drawSquares(programs[k], first, squares[k], window);
         glDisable(GL_PROGRAM_POINT_SIZE);
         return;
     }

@@ -14,6 +14,7 @@
 #include "Scene.h"
 #include "ShaderPrograms.h"
 #include "SnowLayers.h"
+#include "TileSquares.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr uint32_t FLAKE_PATTERN_ROWS = 2;
 // The full-screen vertex shader's tile mode (fullscreen_quad.vert).
 constexpr GLint TILES_ON = 100;
 constexpr GLint TILES_TARGET_SIZE = 101;
+constexpr GLint TILES_SIDE = 102;
 constexpr GLuint TILE_LIST_BINDING = 2;
 // The scene shader's specialization constants that make it the kept tiles',
 // the stand-in tiles' and the window-size static fill's.
@@ -201,6 +203,10 @@ bool Graphics::init()
 
     glGenVertexArrays(1, &quadVertexArray);
     windowStarField.listsGlintTiles = true;
+    // Squares of tiles as wide as the driver draws points.
+    GLfloat pointSizes[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, pointSizes);
+    maxTileSquare = pointSizes[1] >= 4.0f * SCREEN_TILE_SIZE ? 4u : pointSizes[1] >= 2.0f * SCREEN_TILE_SIZE ? 2u : 1u;
     checkGLErrors();
 
     entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);
@@ -399,21 +405,24 @@ bool Graphics::drawSceneTiles(bool refilled)
     if (plan.standIn > 0)
         drawStandIn();
 
+    // Drawn in squares where a program's tiles fill a block of the grid.
+    enum { KEPT, SKY, LIT, FULL, STAND_IN, PROGRAMS };
+    const uint32_t tiles[PROGRAMS] = {plan.kept, plan.sky, plan.lit, plan.full, plan.standIn};
+    uint32_t squares[PROGRAMS][TILE_SQUARE_KINDS];
+    gatherTileSquares(tileCount(size), maxTileSquare, origins, tiles, PROGRAMS, &squares[0][0]);
     uploadTiles(sceneTileList, origins);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    drawTiles(keptTilesProgram, 0, plan.kept, size);
+    uint32_t first = drawSquares(keptTilesProgram, 0, squares[KEPT], size);
     // The other scene programs take this frame's uniforms too.
-    uint32_t first = plan.kept;
-    for (const auto& [program, tiles] : {std::pair{skyTilesProgram, plan.sky}, std::pair{litTilesProgram, plan.lit}}) {
-        if (tiles > 0) {
+    for (const auto& [program, which] : {std::pair{skyTilesProgram, SKY}, std::pair{litTilesProgram, LIT}}) {
+        if (tiles[which] > 0) {
             glUseProgram(program);
             setSceneUniforms(program);
             setTargetUniforms(program, size, skyDetailLater());
-            drawTiles(program, first, tiles, size);
         }
-        first += tiles;
+        first += drawSquares(program, first, squares[which], size);
     }
-    drawTiles(sceneProgram, first, plan.full, size);
+    first += drawSquares(sceneProgram, first, squares[FULL], size);
     if (plan.standIn > 0) {
         glActiveTexture(GL_TEXTURE0 + STAND_IN_COLOUR_UNIT);
         glBindTexture(GL_TEXTURE_2D, standIn.colourTexture);
@@ -422,7 +431,7 @@ bool Graphics::drawSceneTiles(bool refilled)
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(standInTilesProgram);
         setTargetUniforms(standInTilesProgram, size, skyDetailLater());
-        drawTiles(standInTilesProgram, first + plan.full, plan.standIn, size);
+        drawSquares(standInTilesProgram, first, squares[STAND_IN], size);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);
 
@@ -442,7 +451,7 @@ void Graphics::drawWhole(uint32_t program)
     drawFullScreenStrip();
 }
 
-void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size)
+void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size, uint32_t sideInTiles)
 {
     if (tiles == 0)
         return;
@@ -450,7 +459,18 @@ void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::
     glUseProgram(program);
     glUniform1i(TILES_ON, 1);
     glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
+    glUniform1f(TILES_SIDE, float(sideInTiles * SCREEN_TILE_SIZE));
     glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
+}
+
+uint32_t Graphics::drawSquares(uint32_t program, uint32_t first, const uint32_t* counts, glm::uvec2 size)
+{
+    uint32_t drawn = 0;
+    for (size_t kind = 0; kind < TILE_SQUARE_KINDS; ++kind) {
+        drawTiles(program, first + drawn, counts[kind], size, TILE_SQUARE_SIDES[kind]);
+        drawn += counts[kind];
+    }
+    return drawn;
 }
 
 // The window-size kept static scene fills at about the pace of the render
