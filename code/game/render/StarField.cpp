@@ -40,14 +40,13 @@ bool makeTargets(glm::uvec2 size, StarField& field)
     return made;
 }
 
-// Reads back the glints of rows [first, first + count) of `field`, marks
-// the tiles they fall in, and lists those tiles once the field is whole.
+// Reads back the glints of rows [first, first + count) of `field` and marks
+// the tiles they fall in.
 void markGlintTiles(StarField& field, uint32_t first, uint32_t count)
 {
     const glm::uvec2 size = field.pictureSize;
-    const uint32_t columns = (size.x + SCREEN_TILE_SIZE - 1) / SCREEN_TILE_SIZE;
-    const uint32_t tileRows = (size.y + SCREEN_TILE_SIZE - 1) / SCREEN_TILE_SIZE;
-    field.glintInTile.resize(size_t(columns) * tileRows);
+    const glm::uvec2 tiles = tileCount(size);
+    field.glintInTile.resize(size_t(tiles.x) * tiles.y);
     // Half floats, as kept: any bit but the sign's is light.
     std::vector<uint16_t> rgba(size_t(size.x) * count * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, field.framebuffer);
@@ -56,19 +55,12 @@ void markGlintTiles(StarField& field, uint32_t first, uint32_t count)
                  GL_HALF_FLOAT, rgba.data());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    for (uint32_t y = 0; y < count; ++y) {
-        const uint16_t* row = rgba.data() + size_t(y) * size.x * 4;
-        uint8_t* tiles = field.glintInTile.data() + size_t((first + y) / SCREEN_TILE_SIZE) * columns;
+    for (uint32_t y = first; y < first + count; ++y) {
+        const uint16_t* row = rgba.data() + size_t(y - first) * size.x * 4;
         for (uint32_t x = 0; x < size.x; ++x)
             if (((row[x * 4] | row[x * 4 + 1] | row[x * 4 + 2]) & 0x7FFFu) != 0)
-                tiles[x / SCREEN_TILE_SIZE] = 1;
+                markTilesOfPixel(field.glintInTile, size, {x, y});
     }
-    if (!field.whole())
-        return;
-    field.glintTiles.clear();
-    for (uint32_t t = 0; t < field.glintInTile.size(); ++t)
-        if (field.glintInTile[t])
-            field.glintTiles.push_back((t % columns) * SCREEN_TILE_SIZE | ((t / columns) * SCREEN_TILE_SIZE) << 16);
 }
 
 // Draws `rows` more rows of `field`, for a picture of `pictureSize` in a
@@ -112,6 +104,21 @@ bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::u
 
 } // namespace
 
+void markTilesOfPixel(std::vector<uint8_t>& tileMarks, glm::uvec2 size, glm::uvec2 pixel)
+{
+    const glm::uvec2 tiles = tileCount(size);
+    const glm::uvec2 inner = pixel / SCREEN_TILE_SIZE, last = tiles - 1u;
+    const bool lastColumn = pixel.x + SCREEN_TILE_SIZE >= size.x, lastRow = pixel.y + SCREEN_TILE_SIZE >= size.y;
+    const auto mark = [&](uint32_t column, uint32_t row) { tileMarks[size_t(row) * tiles.x + column] = 1; };
+    mark(inner.x, inner.y);
+    if (lastColumn)
+        mark(last.x, inner.y);
+    if (lastRow)
+        mark(inner.x, last.y);
+    if (lastColumn && lastRow)
+        mark(last.x, last.y);
+}
+
 bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,
                      glm::uvec2 windowSize, uint32_t rows)
 {
@@ -149,5 +156,4 @@ void destroyStarField(StarField& field)
     field.windowSize = glm::uvec2(0u);
     field.rowsDrawn = 0;
     field.glintInTile.clear();
-    field.glintTiles.clear();
 }

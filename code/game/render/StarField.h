@@ -22,14 +22,20 @@ struct StarField {
     uint32_t rowsDrawn = 0;
     bool whole() const { return framebuffer != 0 && rowsDrawn >= pictureSize.y; }
 
-    // Set for the window's own field: which 16 x 16 tiles hold a glint is
-    // read back as the rows are drawn, and once the field is whole
-    // `glintTiles` lists them (lower left pixels, x | y << 16), so that each
-    // frame twinkles the glints there alone.  Few tiles hold one.
+    // Set for the window's own field: which 16 x 16 tiles (tileCount, as
+    // KeptTiles places them) hold a glint is read back as the rows are
+    // drawn, into `glintInTile` (1 where one does), whole with the field.
+    // Few tiles hold one; the output pass leaves the glints out of the
+    // rest.
     bool listsGlintTiles = false;
     std::vector<uint8_t> glintInTile;
-    std::vector<uint32_t> glintTiles;
 };
+
+// Marks in `tileMarks` (one per tile of tileCount(size), row by row) every
+// tile that holds `pixel` of a picture of `size`: the last column and row of
+// tiles are moved in to end at the picture's edges (as KeptTiles places
+// them), so a pixel near an edge may lie in two or four.
+void markTilesOfPixel(std::vector<uint8_t>& tileMarks, glm::uvec2 size, glm::uvec2 pixel);
 
 // Draws the field for a picture of `pictureSize` in a window of
 // `windowSize` when it is not that already, with `program` (sky_stars.frag)
