@@ -188,7 +188,8 @@ bool Graphics::init()
         standInTilesProgram == 0 || staticFillProgram == 0 || skyStarsProgram == 0 ||
         skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
-        upscaleSkyTilesProgram == 0 || upscaleGlintlessSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 || upscaleSolidTilesProgram == 0 ||
+        upscaleSkyTilesProgram == 0 || upscaleGlintlessSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 ||
+        upscaleSolidTilesProgram == 0 ||
         upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
         flakeBrightProgram == 0 || snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
@@ -202,7 +203,7 @@ bool Graphics::init()
         programUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);
-    windowStarField.listsGlintTiles = true;
+    windowStarField.marksGlintTiles = true;
     // Squares of tiles as wide as the driver draws points.
     GLfloat pointSizes[2] = {1.0f, 1.0f};
     glGetFloatv(GL_POINT_SIZE_RANGE, pointSizes);

@@ -35,8 +35,7 @@ void KeptTiles::setFillFrames(uint32_t fillFrames)
 // the picture's edge: the point that draws a tile must lie inside it.
 glm::uvec2 KeptTiles::origin(uint32_t tile) const
 {
-    const glm::uvec2 corner = glm::uvec2(tile % tiles.x, tile / tiles.x) * SCREEN_TILE_SIZE;
-    return glm::min(corner, size - glm::uvec2(SCREEN_TILE_SIZE));
+    return tileOrigin(size, glm::uvec2(tile % tiles.x, tile / tiles.x));
 }
 
 uint32_t KeptTiles::startFill(std::vector<uint32_t>* origins)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/vector_relational.hpp>
+
 #include "GlFunctions.h"
 #include "MovingTiles.h"
 #include "RenderResources.h"
@@ -97,7 +99,7 @@ bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::u
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
     field.rowsDrawn = first + count;
-    if (field.listsGlintTiles)
+    if (field.marksGlintTiles)
         markGlintTiles(field, first, count);
     return true;
 }
@@ -106,17 +108,16 @@ bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::u
 
 void markTilesOfPixel(std::vector<uint8_t>& tileMarks, glm::uvec2 size, glm::uvec2 pixel)
 {
+    // The tile in the pixel's grid place, and the moved-in last ones.
     const glm::uvec2 tiles = tileCount(size);
-    const glm::uvec2 inner = pixel / SCREEN_TILE_SIZE, last = tiles - 1u;
-    const bool lastColumn = pixel.x + SCREEN_TILE_SIZE >= size.x, lastRow = pixel.y + SCREEN_TILE_SIZE >= size.y;
-    const auto mark = [&](uint32_t column, uint32_t row) { tileMarks[size_t(row) * tiles.x + column] = 1; };
-    mark(inner.x, inner.y);
-    if (lastColumn)
-        mark(last.x, inner.y);
-    if (lastRow)
-        mark(inner.x, last.y);
-    if (lastColumn && lastRow)
-        mark(last.x, last.y);
+    for (uint32_t row : {pixel.y / SCREEN_TILE_SIZE, tiles.y - 1}) {
+        for (uint32_t column : {pixel.x / SCREEN_TILE_SIZE, tiles.x - 1}) {
+            const glm::uvec2 origin = tileOrigin(size, {column, row});
+            if (glm::all(glm::greaterThanEqual(pixel, origin)) &&
+                glm::all(glm::lessThan(pixel, origin + SCREEN_TILE_SIZE)))
+                tileMarks[size_t(row) * tiles.x + column] = 1;
+        }
+    }
 }
 
 bool updateStarField(StarField& field, uint32_t program, uint32_t noiseTexture, glm::uvec2 pictureSize,

@@ -27,7 +27,7 @@ struct StarField {
     // drawn, into `glintInTile` (1 where one does), whole with the field.
     // Few tiles hold one; the output pass leaves the glints out of the
     // rest.
-    bool listsGlintTiles = false;
+    bool marksGlintTiles = false;
     std::vector<uint8_t> glintInTile;
 };
 

@@ -50,7 +50,8 @@ void gatherTileSquares(glm::uvec2 grid, uint32_t maxSide, std::vector<uint32_t>&
     for (size_t k = 0; k < programs; ++k) {
         const size_t end = first + tileCounts[k];
         for (size_t i = first; i < end; ++i) {
-            const bool inPlace = (origins[i] & 0xFFFFu) % SCREEN_TILE_SIZE == 0 && (origins[i] >> 16) % SCREEN_TILE_SIZE == 0;
+            const bool inPlace =
+                (origins[i] & 0xFFFFu) % SCREEN_TILE_SIZE == 0 && (origins[i] >> 16) % SCREEN_TILE_SIZE == 0;
             mine[tileIndex(grid, origins[i])] = inPlace ? MINE : MINE_MOVED_IN;
         }
         uint32_t* counts = squareCounts + k * TILE_SQUARE_KINDS;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "MeshType.h"
@@ -86,6 +87,11 @@ struct Outline {
 glm::uvec2 tileCount(glm::uvec2 pictureSize)
 {
     return (pictureSize + glm::uvec2(SCREEN_TILE_SIZE - 1)) / SCREEN_TILE_SIZE;
+}
+
+glm::uvec2 tileOrigin(glm::uvec2 pictureSize, glm::uvec2 place)
+{
+    return glm::min(place * SCREEN_TILE_SIZE, pictureSize - glm::uvec2(SCREEN_TILE_SIZE));
 }
 
 MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(scene.camera)

@@ -31,6 +31,11 @@ constexpr uint8_t MOVING_FLAKE = 4;
 
 // The tiles of a picture: columns x rows, the last ones cut short.
 glm::uvec2 tileCount(glm::uvec2 pictureSize);
+// The lower left pixel of the tile at `place` (column, row) of such a
+// picture, as the tile passes draw it: the last column and row are moved in
+// to end at the picture's edges, over the ones before them.  The picture
+// is at least a tile in each direction.
+glm::uvec2 tileOrigin(glm::uvec2 pictureSize, glm::uvec2 place);
 
 // One byte per tile, row by row from the bottom (GL's order): MOVING_SHAPE
 // where a moving entry may show, MOVING_SHADOW where its shadow may.  `pictureSize` is what the camera's
