@@ -7,6 +7,9 @@
 // static scene, and writes its lit colour (flakes take no shadow), alpha 1;
 // the depth test keeps the nearest flake.  As the scene pass marches and
 // lights it, so a flake looks as it does at the full scale.
+// EMPTIES: the program that empties the picture over the sprites, before
+// the flakes are drawn (colour 0, depth 1).
+layout(constant_id = 0) const bool EMPTIES = false;
 #include "scene/scene_inputs.glsl"
 
 layout(location = 0) flat in uvec3 in_sprite; // entry, columns, rows
@@ -21,6 +24,11 @@ layout(location = 0) out vec4 out_color;
 
 void main()
 {
+    if (EMPTIES) {
+        out_color = vec4(0.0);
+        gl_FragDepth = 1.0;
+        return;
+    }
     uvec2 pixel = uvec2(gl_FragCoord.xy);
     uvec2 first = uvec2(in_sprite.y & 0xFFFFu, in_sprite.z & 0xFFFFu);
     uvec2 last = uvec2(in_sprite.y >> 16u, in_sprite.z >> 16u);

@@ -211,7 +211,7 @@ public:
     // the bloom): the scene pass then leaves them out of its colour and
     // bright part.  `windowFlakesDrawn` says whether this frame draws them.
     WindowFlakes windowFlakes;
-    uint32_t windowFlakesProgram = 0, flakeBrightProgram = 0;
+    uint32_t windowFlakesProgram = 0, emptyWindowFlakesProgram = 0, flakeBrightProgram = 0;
     bool windowFlakesDrawn = false;
     std::vector<FlakeOutline> windowFlakeOutlines; // this frame's
     // What the fill's draws write to (nothing reads it): window size.

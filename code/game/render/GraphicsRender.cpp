@@ -66,6 +66,8 @@ constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
 constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
 // The star field program that averages the window's own field.
 constexpr ShaderConstant STARS_FROM_WINDOW_FIELD = {0, 1};
+// The window flakes' program that empties their picture where flakes were.
+constexpr ShaderConstant EMPTIES_WINDOW_FLAKES = {0, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program, and
 // of the snow picture for the scene programs' sky.
 constexpr GLuint STAND_IN_COLOUR_UNIT = 3;
@@ -115,6 +117,7 @@ Graphics::~Graphics()
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
     deleteProgram(windowFlakesProgram);
+    deleteProgram(emptyWindowFlakesProgram);
     deleteProgram(flakeBrightProgram);
     for (GrowingStorage* list : {&sceneTileList, &fillTileList, &outputTileList})
         list->destroy();
@@ -179,6 +182,8 @@ bool Graphics::init()
     }
     if (buildShader(shaders[SHADER_WINDOW_FLAKES_VERT], vertexShader)) {
         linkProgram(vertexShader, shaders[SHADER_WINDOW_FLAKES_FRAG], windowFlakesProgram);
+        linkProgram(vertexShader, shaders[SHADER_WINDOW_FLAKES_FRAG], emptyWindowFlakesProgram,
+                    &EMPTIES_WINDOW_FLAKES);
         linkProgram(vertexShader, shaders[SHADER_FLAKE_BRIGHT_FRAG], flakeBrightProgram);
         glDeleteShader(vertexShader);
     }
@@ -191,7 +196,7 @@ bool Graphics::init()
         upscaleSkyTilesProgram == 0 || upscaleGlintlessSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 ||
         upscaleSolidTilesProgram == 0 ||
         upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
-        flakeBrightProgram == 0 || snowSpritesProgram == 0) {
+        emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowSpritesProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -536,7 +541,7 @@ void Graphics::drawWindowFlakes()
     bindStaticSceneCache(windowStaticCache(), staticSceneKey(sceneDigest, window));
     glUseProgram(windowFlakesProgram);
     setSceneUniforms(windowFlakesProgram);
-    windowFlakes.draw(windowFlakesProgram, windowFlakeOutlines, window);
+    windowFlakes.draw(windowFlakesProgram, emptyWindowFlakesProgram, windowFlakeOutlines, window);
     windowFlakes.drawBright(flakeBrightProgram, windowFlakeOutlines, sceneTexture, brightFramebuffers[0],
                             levelSize(0));
 }

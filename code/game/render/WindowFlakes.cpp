@@ -56,34 +56,51 @@ bool WindowFlakes::prepare(glm::uvec2 size)
     return true;
 }
 
-void WindowFlakes::draw(uint32_t program, const std::vector<FlakeOutline>& flakes, glm::uvec2 size)
+void WindowFlakes::draw(uint32_t program, uint32_t emptyProgram, const std::vector<FlakeOutline>& flakes,
+                        glm::uvec2 size)
 {
     if (maxPointSide == 0) {
         GLfloat range[2] = {1.0f, 1.0f};
         glGetFloatv(GL_POINT_SIZE_RANGE, range);
         maxPointSide = std::max(1u, static_cast<uint32_t>(range[1]));
     }
-    sprites.clear();
+    // The last frame's sprites, to be emptied (beyond them the picture is
+    // empty already), then this frame's.
+    sprites = emptyBeyondDrawn ? drawnSprites : std::vector<uint32_t>();
+    const auto last = static_cast<GLint>(sprites.size() / 4);
     for (const FlakeOutline& flake : flakes)
         addSprites(flake.entry, flake.first, flake.last);
+    const auto all = static_cast<GLsizei>(sprites.size() / 4);
+    drawnSprites.assign(sprites.begin() + last * 4, sprites.end());
     spriteBuffer.upload(SPRITES_BINDING, sprites.data(), sprites.size() * sizeof(uint32_t), 0.5);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!sprites.empty()) {
-        glUseProgram(program);
+    const auto resolution = [&](uint32_t drawing) {
+        glUseProgram(drawing);
         glUniform2f(FLAKES_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_PROGRAM_POINT_SIZE);
-        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(sprites.size() / 4));
-        glDisable(GL_PROGRAM_POINT_SIZE);
-        glDisable(GL_DEPTH_TEST);
+    };
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    if (!emptyBeyondDrawn) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        emptyBeyondDrawn = true;
+    } else if (last > 0) {
+        // Colour 0, depth 1.
+        resolution(emptyProgram);
+        glDepthFunc(GL_ALWAYS);
+        glDrawArrays(GL_POINTS, 0, last);
     }
+    resolution(program);
+    if (all > last) {
+        glDepthFunc(GL_LESS);
+        glDrawArrays(GL_POINTS, last, all - last);
+    }
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glDisable(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
 }
@@ -143,4 +160,6 @@ void WindowFlakes::destroy()
     depthBuffer = 0;
     pictureSize = glm::uvec2(0u);
     spriteBuffer.destroy();
+    drawnSprites.clear();
+    emptyBeyondDrawn = false;
 }

@@ -7,7 +7,10 @@
 // point over the pixels its box can cover (MovingOutlines::flakes), and
 // window_flakes.frag marches it there in front of the window-size kept
 // static scene and lights it as the scene pass does; a depth buffer keeps
-// the nearest flake.  Their light joins the scene's bright part at the
+// the nearest flake.  The picture is emptied only where the last frame's
+// flakes were: clearing the whole of it, colour
+// and depth, cost this renderer as much as drawing the flakes' outlines.
+// Their light joins the scene's bright part at the
 // render size.  The output pass takes a flake's colour where one shows, and
 // elsewhere leaves the scene pixels' flakes out of its blend.
 #include <cstdint>
@@ -41,9 +44,11 @@ public:
     // Draws `flakes` into the prepared picture with `program`
     // (window_flakes.vert and .frag), which is in use with the scene's
     // uniforms set, the flake patterns, the noise and the window-size kept
-    // static scene bound.  The caller has a vertex array bound; the
-    // framebuffer, viewport and storage binding 4 change.
-    void draw(uint32_t program, const std::vector<FlakeOutline>& flakes, glm::uvec2 size);
+    // static scene bound, after emptying it where the last draw's flakes
+    // were with `emptyProgram` (the same shaders, EMPTIES).  The caller has a vertex
+    // array bound; the framebuffer, viewport and storage binding 4 change,
+    // and `program` is in use after.
+    void draw(uint32_t program, uint32_t emptyProgram, const std::vector<FlakeOutline>& flakes, glm::uvec2 size);
     // Adds the drawn flakes' light to the render-size bright part in
     // `brightFramebuffer`, over `flakes`' outlines (the ones drawn) at
     // `renderSize`: `program` (window_flakes.vert and flake_bright.frag)
@@ -66,6 +71,10 @@ private:
     // as first | last << 16 (window_flakes.vert).
     std::vector<uint32_t> sprites;
     GrowingStorage spriteBuffer;
+    // The last draw's sprites; beyond them the picture is empty once
+    // `emptyBeyondDrawn` (after its first clear).
+    std::vector<uint32_t> drawnSprites;
+    bool emptyBeyondDrawn = false;
     uint32_t framebuffer = 0, colourTexture = 0, depthBuffer = 0;
     glm::uvec2 pictureSize{0u, 0u};
     // The largest point the driver draws, asked for once.

@@ -53,6 +53,16 @@ struct OutputTiles : ::testing::Test {
         return gltest::windowPixels(WIDTH, HEIGHT);
     }
 
+    // The window flakes' picture (RGBA floats).
+    std::vector<float> flakesPicture() const
+    {
+        std::vector<float> rgba(size_t(WIDTH) * HEIGHT * 4);
+        glBindTexture(GL_TEXTURE_2D, graphics->windowFlakes.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return rgba;
+    }
+
     // Frames at full scale until the kept images are filled.
     void fillAtFullScale()
     {
@@ -212,6 +222,37 @@ TEST_F(OutputTiles, AtFullScaleFlakesDrawnApartLookAsDrawnInTheScene)
         largest = std::max(largest, std::abs(int(apart[i]) - int(inScene[i])));
     std::printf("%.2f dB, largest %d\n", golden::psnr(apart, inScene), largest);
     EXPECT_LE(largest, 2) << "a flake's colour and light are kept at half precision, no more apart";
+}
+
+// The flakes' picture is emptied only where flakes were: once
+// they move on, nothing of them may stay behind, at any pixel the output
+// pass may read.
+TEST_F(OutputTiles, FlakesGoneLeaveNothingBehind)
+{
+    fillAt(0.25f);
+    frame(2);
+    ASSERT_TRUE(graphics->windowFlakesDrawn);
+    const std::vector<float> before = flakesPicture();
+    std::vector<ObjectId> half; // the ordinary scene's flakes are objects 104 to 143
+    for (ObjectId id = 104; id < 124; ++id)
+        half.push_back(id);
+    scene.removeObjects(half);
+    frame(3);
+    ASSERT_TRUE(graphics->windowFlakesDrawn);
+    const std::vector<float> after = flakesPicture();
+    // The same frame in a picture made anew, emptied whole.
+    graphics->windowFlakes.destroy();
+    frame(3);
+    ASSERT_TRUE(graphics->windowFlakesDrawn);
+    const std::vector<float> anew = flakesPicture();
+    size_t showing = 0, differing = 0;
+    for (size_t p = 0; p < after.size(); p += 4) {
+        showing += after[p + 3] > 0.0f;
+        differing += before[p + 3] != after[p + 3];
+    }
+    EXPECT_GT(showing, 500u) << "twenty flakes still show";
+    EXPECT_GT(differing, 500u) << "where twenty flakes were";
+    EXPECT_TRUE(after == anew);
 }
 
 // Each flake pixel marches at the window's size: a busy moment, flakes over
