@@ -23,14 +23,16 @@
 // drawn at the window's size may show, those are laid over: 9 over sky
 // tiles, 8 over the whole blend.  And 10, sky tiles where the window's star
 // field holds no glint (most of them): the glint's lookup and twinkle are
-// left out.
+// left out; 11, the same with no moving shape near, where the scene shows
+// the sky's gradient alone: that is worked out rather than looked up.
 // A constant, not a loop or a branch, because this driver pays dearly for
 // texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
 const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
 const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
 const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5 || OUTPUT_STAGE == 9 || OUTPUT_STAGE == 10;
-const bool OUTPUT_GLINTS = OUTPUT_STAGE != 10;
+const bool OUTPUT_CLEAR_SKY_TILES = OUTPUT_STAGE == 11;
+const bool OUTPUT_GLINTS = OUTPUT_STAGE != 10 && OUTPUT_STAGE != 11;
 const bool OUTPUT_SHADED_TILES = OUTPUT_STAGE == 6;
 const bool OUTPUT_SOLID_TILES = OUTPUT_STAGE == 7;
 const bool OUTPUT_FLAKE_TILES = OUTPUT_STAGE == 8 || OUTPUT_STAGE == 9;
@@ -63,6 +65,7 @@ layout(binding = 10) uniform sampler2D in_windowFlakes;
 layout(location = 15) uniform bool in_windowFlakesDrawn;
 
 #include "scene/scene_marks.glsl"
+#include "scene/sky_gradient.glsl"
 #include "scene/snow_flake.glsl"
 #include "scene/star_twinkle.glsl"
 
@@ -107,6 +110,8 @@ vec3 SceneColour(vec2 texCoord)
         float shade = total > 0.0 ? dot(staticWeights, marks * 2.0 - 1.0) / total : 1.0;
         return clamp(texelFetch(in_fullSizeColour, ivec2(gl_FragCoord.xy), 0).rgb * shade, 0.0, 1.0);
     }
+    if (OUTPUT_CLEAR_SKY_TILES)
+        return clamp(SkyGradient(gl_FragCoord.y, in_resolution.y) + WindowSkyDetail(), 0.0, 1.0);
     if (OUTPUT_SKY_TILES) {
         // Sky and moving shapes only: the linear lookup's mark is
         // MARK_MOVING times the moving texels' share (to 8 bits).

@@ -244,6 +244,8 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
     const std::set<uint32_t> keptAlone = {1, 2, 5, 6};
     const std::set<uint32_t> skyAround = {16, 17, 18, 19, 20, 21, 22, 23};
     const std::set<uint32_t> skyAroundButTheFlake = {16, 17, 19, 20, 21, 22, 23};
+    // Sky tiles with no moving shape in them or around them (tile 18 has one).
+    const std::set<uint32_t> clearOfShapes = {16, 17, 20, 21, 22, 23};
     // Tile 0 has kept colours around it, and a moving shape beside it.
     for (const Case& c : {Case{true, false, keptAlone, {3}, skyAround, {0}, {}, {}},
                           Case{false, false, keptAlone, {}, {}, {}, {}, {}},
@@ -251,12 +253,12 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
                           Case{false, true, keptAlone, {}, {}, {}, {}, {18}}}) {
         SCOPED_TRACE(testing::Message() << "reads the scene " << c.readsScene << ", flakes " << c.flakes);
         const OutputPlan unknown = tiles.planOutput(moving, c.readsScene, c.flakes, {}, origins);
-        EXPECT_EQ(unknown.sky, 0u);
+        EXPECT_EQ(unknown.clearSky + unknown.sky, 0u);
         EXPECT_EQ(unknown.skyGlints, c.sky.size());
         const OutputPlan plan = tiles.planOutput(moving, c.readsScene, c.flakes, glints, origins);
         ASSERT_EQ(origins.size(), 24u);
-        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.skyGlints + plan.solid + plan.flakesInSky + plan.flakes +
-                      plan.mixed,
+        EXPECT_EQ(plan.kept + plan.shaded + plan.clearSky + plan.sky + plan.skyGlints + plan.solid + plan.flakesInSky +
+                      plan.flakes + plan.mixed,
                   24u);
         const auto tilesOf = [&](uint32_t first, uint32_t count) {
             std::set<uint32_t> listed;
@@ -266,12 +268,17 @@ TEST(KeptTilesOutput, ShortCutsOnlyWhereNothingElseBlendsIn)
         };
         EXPECT_EQ(tilesOf(0, plan.kept), c.kept);
         EXPECT_EQ(tilesOf(plan.kept, plan.shaded), c.shaded);
-        std::set<uint32_t> glintless = c.sky, glinting;
+        std::set<uint32_t> glintless = c.sky, glinting, clear;
         if (glintless.erase(17) > 0)
             glinting.insert(17);
-        EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.sky), glintless);
-        EXPECT_EQ(tilesOf(plan.kept + plan.shaded + plan.sky, plan.skyGlints), glinting);
-        const uint32_t solidFrom = plan.kept + plan.shaded + plan.sky + plan.skyGlints;
+        for (uint32_t t : clearOfShapes)
+            if (glintless.erase(t) > 0)
+                clear.insert(t);
+        const uint32_t skyFrom = plan.kept + plan.shaded + plan.clearSky;
+        EXPECT_EQ(tilesOf(plan.kept + plan.shaded, plan.clearSky), clear);
+        EXPECT_EQ(tilesOf(skyFrom, plan.sky), glintless);
+        EXPECT_EQ(tilesOf(skyFrom + plan.sky, plan.skyGlints), glinting);
+        const uint32_t solidFrom = skyFrom + plan.sky + plan.skyGlints;
         EXPECT_EQ(tilesOf(solidFrom, plan.solid), c.solid);
         const uint32_t flakesFrom = solidFrom + plan.solid;
         EXPECT_EQ(tilesOf(flakesFrom, plan.flakesInSky), c.flakesInSky);

@@ -6,6 +6,7 @@
 #define SCENE_STARS_GLSL
 
 #include "noise.glsl"
+#include "sky_gradient.glsl"
 #include "star_twinkle.glsl"
 
 vec3 StarColor(vec2 windowCoord)
@@ -38,13 +39,6 @@ void StarParts(vec2 windowCoord, out vec3 steady, out vec3 glint, out float twin
     steady += noise(vec3(windowCoord * 17.3, 491.03)) * 0.01;
 }
 
-
-// The sky's blue, brightest at the bottom of the window.
-vec3 SkyGradient(float windowY, float windowHeight)
-{
-    float vertGrad = (1.0 - windowY / windowHeight) * 0.25;
-    return vec3(0.4, 0.8, 1.0) * vertGrad;
-}
 
 // The stars and the gradient of one window pixel, worked out in full: what
 // the star field (StarParts, drawn once per size) must give.

@@ -127,9 +127,10 @@ public:
     uint32_t blurAddProgram = 0, bloomProgram = 0, bloomLowScaleProgram = 0, upscaleProgram = 0;
     // The window's short-cut tiles (OutputPlan), with the window-size
     // static scene: kept colours, kept colours under moving shadows, sky
-    // (with the stars' glints, and without), moving shapes without sky.
+    // (with the stars' glints, without, and without moving shapes near
+    // either), moving shapes without sky.
     uint32_t upscaleKeptTilesProgram = 0, upscaleShadedTilesProgram = 0, upscaleSkyTilesProgram = 0;
-    uint32_t upscaleGlintlessSkyTilesProgram = 0;
+    uint32_t upscaleGlintlessSkyTilesProgram = 0, upscaleClearSkyTilesProgram = 0;
     uint32_t upscaleSolidTilesProgram = 0;
     // And the tiles where snowflakes drawn at the window's size may show,
     // over sky tiles and over the rest.
@@ -251,7 +252,7 @@ private:
     // The uniform locations each program with specializations kept, asked
     // for once at start-up: the scene, sky tiles', lit tiles', stand-in
     // tiles' and window-size fill's, and the window's upscales.
-    std::array<std::pair<uint32_t, UniformLocations>, 14> programUniforms{};
+    std::array<std::pair<uint32_t, UniformLocations>, 15> programUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);

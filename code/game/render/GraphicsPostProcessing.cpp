@@ -81,7 +81,7 @@ void Graphics::drawUpscale()
     outputPlan = OutputPlan{};
     // How many squares of tiles of each side each program draws, in the
     // plan's order.
-    constexpr size_t PROGRAMS = 8;
+    constexpr size_t PROGRAMS = 9;
     uint32_t squares[PROGRAMS][TILE_SQUARE_KINDS] = {};
     if (tiled) {
         // Shaded and sky tiles blend the scene pixels around each window
@@ -98,14 +98,14 @@ void Graphics::drawUpscale()
         outputPlan =
             fullSizeTiles.planOutput(movingOutlines->tiles(window), readsScene, windowFlakesDrawn, glints, origins);
         const OutputPlan& plan = outputPlan;
-        const uint32_t tiles[PROGRAMS] = {plan.kept,  plan.shaded,      plan.sky,    plan.skyGlints,
-                                          plan.solid, plan.flakesInSky, plan.flakes, plan.mixed};
+        const uint32_t tiles[PROGRAMS] = {plan.kept,      plan.shaded, plan.clearSky,   plan.sky,   plan.skyGlints,
+                                          plan.solid,     plan.flakesInSky, plan.flakes, plan.mixed};
         gatherTileSquares(tileCount(window), maxTileSquare, origins, tiles, PROGRAMS, &squares[0][0]);
         uploadTiles(outputTileList, origins);
     }
     for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleSolidTilesProgram,
-                             upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram}) {
+                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleClearSkyTilesProgram,
+                             upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram}) {
         glUseProgram(program);
         const UniformLocations active = uniformsOf(program);
         if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
@@ -120,9 +120,10 @@ void Graphics::drawUpscale()
         setViewport(window);
         glEnable(GL_PROGRAM_POINT_SIZE);
         const uint32_t programs[PROGRAMS] = {upscaleKeptTilesProgram,         upscaleShadedTilesProgram,
-                                             upscaleGlintlessSkyTilesProgram, upscaleSkyTilesProgram,
-                                             upscaleSolidTilesProgram,        upscaleFlakesInSkyTilesProgram,
-                                             upscaleFlakeTilesProgram,        upscaleProgram};
+                                             upscaleClearSkyTilesProgram,     upscaleGlintlessSkyTilesProgram,
+                                             upscaleSkyTilesProgram,          upscaleSolidTilesProgram,
+                                             upscaleFlakesInSkyTilesProgram,  upscaleFlakeTilesProgram,
+                                             upscaleProgram};
         uint32_t first = 0;
         for (size_t k = 0; k < PROGRAMS; ++k)
             first += drawSquares(programs[k], first, squares[k], window);

@@ -60,6 +60,7 @@ constexpr ShaderConstant OUTPUT_UPSCALE_SOLID_TILES = {0, 7};
 constexpr ShaderConstant OUTPUT_UPSCALE_FLAKE_TILES = {0, 8};
 constexpr ShaderConstant OUTPUT_UPSCALE_FLAKES_IN_SKY_TILES = {0, 9};
 constexpr ShaderConstant OUTPUT_UPSCALE_GLINTLESS_SKY_TILES = {0, 10};
+constexpr ShaderConstant OUTPUT_UPSCALE_CLEAR_SKY_TILES = {0, 11};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
@@ -106,6 +107,7 @@ Graphics::~Graphics()
     deleteProgram(upscaleKeptTilesProgram);
     deleteProgram(upscaleSkyTilesProgram);
     deleteProgram(upscaleGlintlessSkyTilesProgram);
+    deleteProgram(upscaleClearSkyTilesProgram);
     deleteProgram(upscaleShadedTilesProgram);
     deleteProgram(upscaleSolidTilesProgram);
     deleteProgram(upscaleFlakeTilesProgram);
@@ -160,6 +162,8 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSkyTilesProgram, &OUTPUT_UPSCALE_SKY_TILES);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleGlintlessSkyTilesProgram,
                     &OUTPUT_UPSCALE_GLINTLESS_SKY_TILES);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleClearSkyTilesProgram,
+                    &OUTPUT_UPSCALE_CLEAR_SKY_TILES);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleShadedTilesProgram,
                     &OUTPUT_UPSCALE_SHADED_TILES);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSolidTilesProgram, &OUTPUT_UPSCALE_SOLID_TILES);
@@ -193,7 +197,8 @@ bool Graphics::init()
         standInTilesProgram == 0 || staticFillProgram == 0 || skyStarsProgram == 0 ||
         skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
-        upscaleSkyTilesProgram == 0 || upscaleGlintlessSkyTilesProgram == 0 || upscaleShadedTilesProgram == 0 ||
+        upscaleSkyTilesProgram == 0 || upscaleGlintlessSkyTilesProgram == 0 || upscaleClearSkyTilesProgram == 0 ||
+        upscaleShadedTilesProgram == 0 ||
         upscaleSolidTilesProgram == 0 ||
         upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
         emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowSpritesProgram == 0) {
@@ -203,8 +208,9 @@ bool Graphics::init()
     uint32_t slot = 0;
     for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, standInTilesProgram, staticFillProgram,
                              upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleSolidTilesProgram,
-                             upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram, windowFlakesProgram})
+                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleClearSkyTilesProgram,
+                             upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram,
+                             windowFlakesProgram})
         programUniforms[slot++] = {program, activeUniformLocations(program)};
 
     glGenVertexArrays(1, &quadVertexArray);

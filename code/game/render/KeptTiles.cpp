@@ -89,7 +89,9 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
                                  const std::vector<uint8_t>& glints, std::vector<uint32_t>& origins) const
 {
     origins.clear();
-    enum Program { KEPT_COLOURS, SHADED, SKY_ALONE, SKY_GLINTS, NO_SKY, FLAKES_IN_SKY, FLAKES, MIXED, PROGRAMS };
+    enum Program {
+        KEPT_COLOURS, SHADED, CLEAR_SKY, SKY_ALONE, SKY_GLINTS, NO_SKY, FLAKES_IN_SKY, FLAKES, MIXED, PROGRAMS
+    };
     // A window pixel blends the scene pixels around it, which may lie in the
     // next tile; the sky takes no shadow.
     const auto noShape = [&](uint32_t t) { return !(moving[t] & MOVING_SHAPE); };
@@ -104,14 +106,18 @@ OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsS
             return MIXED;
         if (states[t] == KEPT && allAround(t, noShape))
             return SHADED;
-        if (allAround(t, skyOnly))
-            return glints.size() == states.size() && !glints[t] ? SKY_ALONE : SKY_GLINTS;
+        if (allAround(t, skyOnly)) {
+            if (glints.size() != states.size() || glints[t])
+                return SKY_GLINTS;
+            return allAround(t, noShape) ? CLEAR_SKY : SKY_ALONE;
+        }
         return allAround(t, keptOnly) ? NO_SKY : MIXED;
     };
     const auto listed = listByProgram<PROGRAMS>(program, origins);
     OutputPlan plan;
     plan.kept = listed[KEPT_COLOURS];
     plan.shaded = listed[SHADED];
+    plan.clearSky = listed[CLEAR_SKY];
     plan.sky = listed[SKY_ALONE];
     plan.skyGlints = listed[SKY_GLINTS];
     plan.solid = listed[NO_SKY];

@@ -43,10 +43,13 @@ struct TilePlan {
 // them hold no sky (moving shapes show in front of kept colours);
 // `flakesInSky` and `flakes`, where snowflakes drawn at the window's size
 // may show, over sky tiles and over the rest; then `mixed` for the rest.
-// The sky tiles come in two lists: `sky`, where the window's stars hold no
-// glint, and `skyGlints`, where they do (or may).
+// The sky tiles come in three lists: `clearSky`, where the window's stars
+// hold no glint and no moving shape is in them or the tiles around them
+// (the scene there is the sky's gradient alone); `sky`, the rest without a
+// glint; and `skyGlints`, where the stars hold one (or may).
 struct OutputPlan {
-    uint32_t kept = 0, shaded = 0, sky = 0, skyGlints = 0, solid = 0, flakesInSky = 0, flakes = 0, mixed = 0;
+    uint32_t kept = 0, shaded = 0, clearSky = 0, sky = 0, skyGlints = 0, solid = 0, flakesInSky = 0, flakes = 0,
+             mixed = 0;
 };
 
 // The order tiles fill in: spread over the picture (see above), or row by

@@ -116,12 +116,14 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
         const std::vector<uint8_t> tiled = frame(2);
         const OutputPlan plan = graphics->outputPlan;
         const uint32_t tiles = (WIDTH / 16) * (HEIGHT / 16);
-        EXPECT_EQ(plan.kept + plan.shaded + plan.sky + plan.skyGlints + plan.solid + plan.mixed, tiles);
+        EXPECT_EQ(plan.kept + plan.shaded + plan.clearSky + plan.sky + plan.skyGlints + plan.solid + plan.mixed, tiles);
         EXPECT_GT(plan.kept, 0u) << "the ground and the trees away from the flakes";
         EXPECT_GT(plan.shaded, 0u) << "the ground under the flakes' shadows";
-        EXPECT_GT(plan.sky + plan.skyGlints, tiles / 4) << "the sky, flakes in it or not";
+        EXPECT_GT(plan.clearSky + plan.sky + plan.skyGlints, tiles / 4) << "the sky, flakes in it or not";
         EXPECT_GT(plan.skyGlints, 0u) << "the big stars' glints";
-        EXPECT_GT(plan.sky, plan.skyGlints) << "most of the sky holds no glint";
+        EXPECT_GT(plan.clearSky + plan.sky, plan.skyGlints) << "most of the sky holds no glint";
+        EXPECT_GT(plan.clearSky, 0u) << "the sky away from the flakes";
+        EXPECT_GT(plan.sky, 0u) << "the sky around the flakes";
         EXPECT_GT(plan.solid, 0u) << "flakes in front of the ground and the trees";
         EXPECT_GT(plan.mixed, 0u);
 
@@ -131,10 +133,10 @@ TEST_F(OutputTiles, ShortCutTilesShowWhatTheWholeUpscaleShows)
         const golden::Rgb8 a{WIDTH, HEIGHT, whole}, b{WIDTH, HEIGHT, tiled};
         const golden::Difference d = golden::compare(a, b);
         const double db = golden::psnr(whole, tiled);
-        std::printf("scale %.2f: kept %u, shaded %u, sky %u (and %u with glints), solid %u, mixed %u tiles; %.2f dB, "
-                    "%.4f %% over 8/255, largest %d\n",
-                    scale, plan.kept, plan.shaded, plan.sky, plan.skyGlints, plan.solid, plan.mixed, db,
-                    d.shareOver8 * 100.0, d.largest);
+        std::printf("scale %.2f: kept %u, shaded %u, sky %u clear, %u more without glints and %u with, solid %u, "
+                    "mixed %u tiles; %.2f dB, %.4f %% over 8/255, largest %d\n",
+                    scale, plan.kept, plan.shaded, plan.clearSky, plan.sky, plan.skyGlints, plan.solid, plan.mixed,
+                    db, d.shareOver8 * 100.0, d.largest);
         EXPECT_GT(db, 50.0);
         EXPECT_LE(d.largest, 8) << "a star over a flake, or a flake's shadow left out, is far more";
     }
