@@ -25,7 +25,8 @@
 // after a change of scale before timing, default 16: the kept images fill
 // over six frames and are checked in the next, and behind a lower scale the
 // window's star field takes six more), --resize-frames N
-// (default 8), --scene startup|ordinary|busy (may repeat; default all three),
+// (default 12: the fill's seven frames and the check after it, then steady
+// ones), --scene startup|ordinary|busy (may repeat; default all three),
 // --no-steady, --no-resize, --pictures DIR (each steady case's last picture
 // as DIR/<scene>-<scale>.png, to look at).
 //
@@ -57,7 +58,7 @@ namespace {
 struct Options {
     int frames = 5;
     int warmup = 16;
-    int resizeFrames = 8;
+    int resizeFrames = 12;
     std::vector<std::string> scenes;
     bool steady = true;
     bool resize = true;

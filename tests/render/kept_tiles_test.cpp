@@ -19,6 +19,7 @@ constexpr uint32_t TILES = 12;
 struct FillCase {
     uint32_t fillFrames;
     std::vector<uint32_t> filledPerFrame;
+    bool held = false; // the first frame fills nothing (holdFill)
 };
 
 TEST(KeptTilesFill, NewImagesFillAShareOfTilesEachFrameAndTheRestStandIn)
@@ -29,12 +30,16 @@ TEST(KeptTilesFill, NewImagesFillAShareOfTilesEachFrameAndTheRestStandIn)
         {5, {3, 3, 3, 3}}, // a share is rounded up
         {0, {12}},         // taken as 1
         {40, std::vector<uint32_t>(12, 1)},
+        {4, {0, 3, 3, 3, 3}, true},
+        {1, {0, 12}, true},
     };
     const std::vector<uint8_t> nothingMoving(TILES, 0);
     for (const FillCase& c : cases) {
-        SCOPED_TRACE(c.fillFrames);
+        SCOPED_TRACE(testing::Message() << c.fillFrames << (c.held ? " frames, held" : " frames"));
         KeptTiles tiles;
         tiles.reset(PICTURE, 1u, c.fillFrames);
+        if (c.held)
+            tiles.holdFill();
         std::vector<uint32_t> origins;
         uint32_t filled = 0;
         for (uint32_t want : c.filledPerFrame) {

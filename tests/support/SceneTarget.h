@@ -10,12 +10,13 @@
 
 // The scene pass of the current frame, repeated while the kept static scene
 // is still being filled (a resize or a change to the static scene spreads
-// that over a few frames, the stand-in picture showing meanwhile): after it
-// the scene target holds the frame's exact picture.
+// that over a few frames, after new targets from the frame after, the
+// stand-in picture showing meanwhile): after it the scene target holds the
+// frame's exact picture.
 inline void renderSceneFilled(Graphics& graphics)
 {
     graphics.renderScene();
-    for (uint32_t frame = 1; graphics.keptTiles.filling() && frame <= graphics.staticFillFrames; ++frame)
+    for (uint32_t frame = 1; graphics.keptTiles.filling() && frame <= graphics.staticFillFrames + 1; ++frame)
         graphics.renderScene();
 }
 

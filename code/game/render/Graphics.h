@@ -221,6 +221,10 @@ public:
     // Frames a refill of the kept images is spread over; 1 fills them in the
     // frame that emptied them (the exact picture at once, as tests want).
     uint32_t staticFillFrames = STATIC_FILL_FRAMES;
+    // Whether the targets were made since the last scene pass (a resize, a
+    // change of scale): that frame pays for their first writes and for the
+    // star fields of a new size, so a spread fill starts with the next one.
+    bool targetsMade = false;
     // Whether the last scene pass filled kept images emptied by a resize, a
     // change of scale, another camera or a changed static entry, marching
     // the static scene there: a frame that says nothing about the machine's

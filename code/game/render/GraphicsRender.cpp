@@ -286,6 +286,7 @@ void Graphics::renderScene()
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
+    targetsMade = false;
     if (hasFullSizeStatic() && fillFullSizeStatic())
         refilledStaticScene = true;
 
@@ -407,8 +408,15 @@ bool Graphics::drawSceneTiles(bool refilled)
         drawFullScreenStrip();
         return refilled;
     }
-    if (refilled || !keptTiles.matches(size, sceneProgram))
-        keptTiles.reset(size, sceneProgram, standIn.size.x != 0 ? staticFillFrames : 1u);
+    // A frame that made the targets fills nothing, yet it is no steady frame.
+    bool held = false;
+    if (refilled || !keptTiles.matches(size, sceneProgram)) {
+        const uint32_t fillFrames = standIn.size.x != 0 ? staticFillFrames : 1u;
+        keptTiles.reset(size, sceneProgram, fillFrames);
+        held = targetsMade && fillFrames > 1;
+        if (held)
+            keptTiles.holdFill();
+    }
     std::vector<uint32_t> origins;
     // Snowflakes drawn at the window's size are no moving shape to the scene
     // pass: tiles where only they show take the cheaper programs.
@@ -448,7 +456,7 @@ bool Graphics::drawSceneTiles(bool refilled)
     glDisable(GL_PROGRAM_POINT_SIZE);
 
     checkKeptTiles(keptTiles, staticCache, size);
-    return plan.filled > 0;
+    return plan.filled > 0 || held;
 }
 
 void Graphics::uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins)

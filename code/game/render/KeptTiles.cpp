@@ -21,6 +21,7 @@ void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFra
             for (uint32_t x = part % step; x < tiles.x; x += step)
                 fillOrder.push_back(y * tiles.x + x);
     nextFill = 0;
+    fillHeld = false;
     setFillFrames(fillFrames);
 }
 
@@ -43,6 +44,10 @@ uint32_t KeptTiles::startFill(std::vector<uint32_t>* origins)
     for (uint8_t& state : states)
         if (state == FILLING)
             state = UNKNOWN;
+    if (fillHeld) {
+        fillHeld = false;
+        return 0;
+    }
     const uint32_t fillEnd = std::min(nextFill + fillShare, static_cast<uint32_t>(fillOrder.size()));
     const uint32_t count = fillEnd - nextFill;
     for (; nextFill < fillEnd; ++nextFill) {

@@ -68,6 +68,9 @@ public:
     // Spreads what is left of the fill over about `fillFrames` frames' worth
     // of shares of the whole (at least 1).
     void setFillFrames(uint32_t fillFrames);
+    // The next plan fills nothing (every tile waiting takes the stand-in):
+    // for a frame that has other large work to do.
+    void holdFill() { fillHeld = true; }
 
     // This frame's draw lists: the tiles' lower left pixels (x | y << 16),
     // in the plan's order; `moving` marks the tiles something moving or its
@@ -137,5 +140,6 @@ private:
     std::vector<uint32_t> fillOrder;
     uint32_t nextFill = 0;
     uint32_t fillShare = 1;
+    bool fillHeld = false;
     std::vector<uint32_t> candidates;
 };

@@ -68,6 +68,7 @@ bool Graphics::createRenderTargets()
         targetFitWindow = windowSize();
         targetFitScale = static_cast<float>(factor / 2.0);
     }
+    targetsMade = true;
     return true;
 }
 

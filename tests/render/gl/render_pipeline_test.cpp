@@ -431,8 +431,12 @@ TEST_F(RenderPipeline, ResizeRebuildsEveryLevelAtItsExactSize)
 TEST_F(RenderPipeline, StartupSceneUploadsUsedPrefixesAndAnEmptySceneIsBackgroundOnly)
 {
     const auto sceneImage = [](Graphics& g) {
+        // The same frame until the kept images are filled: the picture is
+        // then the exact one, not partly the stand-in.
         g.frameCount = 90;
         g.render();
+        for (uint32_t k = 0; k <= g.staticFillFrames && g.keptTiles.filling(); ++k)
+            g.render();
         return readTexture(g.sceneTexture);
     };
     // The suite's renderer never had an entry.

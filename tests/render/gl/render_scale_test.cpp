@@ -50,7 +50,7 @@ struct RenderScale : ::testing::Test {
         gltest::clearWindowToMagenta(WIDTH, HEIGHT);
         graphics->frameCount = 1;
         graphics->render();
-        for (uint32_t k = 1; graphics->keptTiles.filling() && k <= graphics->staticFillFrames; ++k)
+        for (uint32_t k = 1; graphics->keptTiles.filling() && k <= graphics->staticFillFrames + 1; ++k)
             graphics->render();
         std::vector<uint8_t> pixels = gltest::windowPixels(WIDTH, HEIGHT);
         EXPECT_TRUE(gltest::takeGLErrors().empty());
@@ -267,10 +267,11 @@ TEST_F(RenderScale, TheStandInKeepsItsStarsAndTheSceneTargetLeavesThemOut)
     graphics->setRenderScale(0.375f); // refills at the new size, the stand-in showing
     ASSERT_TRUE(graphics->skyDetailLater());
     graphics->frameCount = 1;
+    graphics->renderScene(); // new targets: the stand-in alone
+    const std::vector<uint8_t> standIn = readColour(graphics->standIn.framebuffer, graphics->standIn.size);
     graphics->renderScene();
     ASSERT_TRUE(graphics->keptTiles.filling());
     const glm::uvec2 size = graphics->levelSize(0);
-    const std::vector<uint8_t> standIn = readColour(graphics->standIn.framebuffer, graphics->standIn.size);
     const std::vector<uint8_t> filling = readColour(graphics->sceneFramebuffer, size);
     frame();
     const std::vector<uint8_t> filled = readColour(graphics->sceneFramebuffer, size);

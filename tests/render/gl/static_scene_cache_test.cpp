@@ -177,9 +177,10 @@ TEST_F(StaticSceneCache, FirstFrameAfterAResizeIsRight)
 }
 
 // New kept images are filled a share of tiles at a time, so that a resize
-// never stalls a frame for seconds.  The tiles still waiting meanwhile show
-// the small stand-in picture: every one of those frames is whole and near
-// the exact picture, with moving objects in it, and the last one is exact.
+// never stalls a frame for seconds, from the frame after the one that made
+// the targets.  The tiles still waiting meanwhile show the small stand-in
+// picture: every one of those frames is whole and near the exact picture,
+// with moving objects in it, and the last one is exact.
 TEST_F(StaticSceneCache, FramesThatFillNewKeptImagesShowAWholePicture)
 {
     buildBusyScene(*scene);
@@ -194,11 +195,12 @@ TEST_F(StaticSceneCache, FramesThatFillNewKeptImagesShowAWholePicture)
         EXPECT_TRUE(graphics->refilledStaticScene) << "a filling frame does not measure the machine";
         frames.push_back(readScene(*graphics));
     } while (graphics->keptTiles.filling() && frames.size() < 2 * graphics->staticFillFrames);
-    EXPECT_EQ(frames.size(), graphics->staticFillFrames);
+    EXPECT_EQ(frames.size(), graphics->staticFillFrames + 1);
     for (size_t k = 0; k + 1 < frames.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_GT(golden::compare(frames[k], exact).largest, 8) << "the stand-in shows while filling";
-        EXPECT_GT(golden::psnr(frames[k].rgb, exact.rgb), 20.0);
+        // The first is the stand-in alone, about 20 dB in this busy scene.
+        EXPECT_GT(golden::psnr(frames[k].rgb, exact.rgb), k == 0 ? 19.0 : 20.0);
     }
     expectSame(frames.back(), exact);
     graphics->renderScene();
