@@ -77,7 +77,7 @@ void WindowFlakes::draw(uint32_t program, uint32_t emptyProgram, const std::vect
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-    const auto resolution = [&](uint32_t drawing) {
+    const auto useSized = [&](uint32_t drawing) {
         glUseProgram(drawing);
         glUniform2f(FLAKES_RESOLUTION, static_cast<float>(size.x), static_cast<float>(size.y));
     };
@@ -90,11 +90,11 @@ void WindowFlakes::draw(uint32_t program, uint32_t emptyProgram, const std::vect
         emptyBeyondDrawn = true;
     } else if (last > 0) {
         // Colour 0, depth 1.
-        resolution(emptyProgram);
+        useSized(emptyProgram);
         glDepthFunc(GL_ALWAYS);
         glDrawArrays(GL_POINTS, 0, last);
     }
-    resolution(program);
+    useSized(program);
     if (all > last) {
         glDepthFunc(GL_LESS);
         glDrawArrays(GL_POINTS, last, all - last);
