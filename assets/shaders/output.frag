@@ -8,7 +8,8 @@
 // with four linear lookups.
 //
 // OUTPUT_STAGE: 0, the whole at the window's size, straight into the
-// window, with the snowflakes drawn apart laid over.  Below it, two halves:
+// window, with the snowflakes drawn apart laid over; 12, the same for a
+// frame that draws none (no flake lookup).  Below it, two halves:
 // 1 (2 below half the window's size, with two fine levels blurred close
 // in), the bloom alone at the render size;
 // then 3, the window: the scene colour and that bloom scaled up, added and
@@ -28,7 +29,9 @@
 // A constant, not a loop or a branch, because this driver pays dearly for
 // texture lookups in either, and runs both sides of every branch.
 layout(constant_id = 0) const int OUTPUT_STAGE = 0;
-const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3;
+const bool OUTPUT_WHOLE = OUTPUT_STAGE == 0 || OUTPUT_STAGE == 12;
+const bool OUTPUT_WHOLE_FLAKES = OUTPUT_STAGE == 0;
+const bool OUTPUT_WINDOW = OUTPUT_STAGE >= 3 && !OUTPUT_WHOLE;
 const bool OUTPUT_KEPT_TILES = OUTPUT_STAGE == 4;
 const bool OUTPUT_SKY_TILES = OUTPUT_STAGE == 5 || OUTPUT_STAGE == 9 || OUTPUT_STAGE == 10;
 const bool OUTPUT_CLEAR_SKY_TILES = OUTPUT_STAGE == 11;
@@ -59,10 +62,8 @@ layout(binding = 8) uniform sampler2D in_windowStarGlint;
 layout(binding = 9) uniform sampler2D in_windowSnow;
 layout(location = 14) uniform float in_time;
 // The snowflakes at the window's size (window_flakes.frag): a flake's
-// colour, alpha 1, where one shows; 0 elsewhere.  At full scale (stage 0)
-// `in_windowFlakesDrawn` says whether they were drawn this frame.
+// colour, alpha 1, where one shows; 0 elsewhere.
 layout(binding = 10) uniform sampler2D in_windowFlakes;
-layout(location = 15) uniform bool in_windowFlakesDrawn;
 
 #include "scene/scene_marks.glsl"
 #include "scene/sky_gradient.glsl"
@@ -214,9 +215,9 @@ void main()
     if (OUTPUT_NEAR_LEVELS > 1)
         near += NearLevel(texCoord, reach * 2.0);
     vec3 bloom = near * (49.0 / 256.0) + texture(in_textures[2], texCoord).rgb;
-    if (OUTPUT_STAGE == 0) {
+    if (OUTPUT_WHOLE) {
         vec4 scene = texelFetch(in_textures[0], ivec2(gl_FragCoord.xy), 0);
-        if (in_windowFlakesDrawn) {
+        if (OUTPUT_WHOLE_FLAKES) {
             // A flake shows unless the scene pixel saw another moving shape,
             // which is then in front of it.
             vec4 flake = texelFetch(in_windowFlakes, ivec2(gl_FragCoord.xy), 0);

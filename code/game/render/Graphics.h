@@ -120,6 +120,8 @@ public:
     uint32_t frameCount = 0;
 
     uint32_t sceneProgram = 0, blurProgram = 0, downsampleProgram = 0, outputProgram = 0;
+    // The full-size output for a frame that draws no window flakes.
+    uint32_t outputWithoutFlakesProgram = 0;
     // The blur that also adds the next smaller bloom level's sum.  Below the
     // window's size, the output pass's two halves: the bloom alone at the
     // render size (with one or, below half the window's size, two fine

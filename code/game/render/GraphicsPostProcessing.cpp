@@ -29,7 +29,6 @@ constexpr GLint OUTPUT_RESOLUTION = 11;
 constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
 constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
 constexpr GLint OUTPUT_TIME = 14;
-constexpr GLint OUTPUT_WINDOW_FLAKES_DRAWN = 15;
 constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
 constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
@@ -187,15 +186,14 @@ void Graphics::renderPostProcessing()
     const glm::uvec2 window = windowSize();
     const bool whole = render == window;
     setViewport(render);
-    glUseProgram(whole ? outputProgram : bloomNearLevels(entry) > 1 ? bloomLowScaleProgram : bloomProgram);
+    const uint32_t wholeProgram = windowFlakesDrawn ? outputProgram : outputWithoutFlakesProgram;
+    glUseProgram(whole ? wholeProgram : bloomNearLevels(entry) > 1 ? bloomLowScaleProgram : bloomProgram);
     glBindFramebuffer(GL_FRAMEBUFFER, whole ? 0 : bloomFramebuffer);
     bindTexture(OUTPUT_SCENE_UNIT, sceneTexture);
     bindTexture(OUTPUT_BRIGHT_UNIT, brightTextures[0]);
     bindTexture(OUTPUT_SUM_UNIT, brightTextures[entry]);
-    if (whole) {
-        bindTexture(OUTPUT_FLAKES_UNIT, windowFlakesDrawn ? windowFlakes.texture() : 0);
-        glUniform1i(OUTPUT_WINDOW_FLAKES_DRAWN, windowFlakesDrawn);
-    }
+    if (whole && windowFlakesDrawn)
+        bindTexture(OUTPUT_FLAKES_UNIT, windowFlakes.texture());
     setSize(OUTPUT_RESOLUTION, render);
     const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
     glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);

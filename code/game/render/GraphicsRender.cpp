@@ -61,6 +61,7 @@ constexpr ShaderConstant OUTPUT_UPSCALE_FLAKE_TILES = {0, 8};
 constexpr ShaderConstant OUTPUT_UPSCALE_FLAKES_IN_SKY_TILES = {0, 9};
 constexpr ShaderConstant OUTPUT_UPSCALE_GLINTLESS_SKY_TILES = {0, 10};
 constexpr ShaderConstant OUTPUT_UPSCALE_CLEAR_SKY_TILES = {0, 11};
+constexpr ShaderConstant OUTPUT_WITHOUT_FLAKES = {0, 12};
 constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
@@ -100,6 +101,7 @@ Graphics::~Graphics()
     deleteProgram(blurProgram);
     deleteProgram(downsampleProgram);
     deleteProgram(outputProgram);
+    deleteProgram(outputWithoutFlakesProgram);
     deleteProgram(blurAddProgram);
     deleteProgram(bloomProgram);
     deleteProgram(bloomLowScaleProgram);
@@ -154,6 +156,7 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
         linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
+        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputWithoutFlakesProgram, &OUTPUT_WITHOUT_FLAKES);
         linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurAddProgram, &BLUR_ADDS_SMALLER);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomProgram, &OUTPUT_BLOOM);
         linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomLowScaleProgram, &OUTPUT_BLOOM_LOW_SCALE);
@@ -193,6 +196,7 @@ bool Graphics::init()
     }
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
+        outputWithoutFlakesProgram == 0 ||
         flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 ||
         standInTilesProgram == 0 || staticFillProgram == 0 || skyStarsProgram == 0 ||
         skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||

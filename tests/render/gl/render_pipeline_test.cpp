@@ -361,7 +361,7 @@ TEST_F(RenderPipeline, OutputAddsTheChainsSumAndTheFinestBlurAndToneMapsWithoutG
     }
     GLuint textures[3] = {makeTexture(sceneColour, GL_RGB8), makeTexture(bright, GL_RGBA16F),
                           makeTexture(sum, GL_RGBA16F)};
-    const Image result = runPass(graphics->outputProgram, w, h, [&] {
+    const Image result = runPass(graphics->outputWithoutFlakesProgram, w, h, [&] {
         for (int k = 0; k < 3; ++k) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(k));
             glBindTexture(GL_TEXTURE_2D, textures[k]);
