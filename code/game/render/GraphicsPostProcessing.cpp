@@ -78,9 +78,15 @@ void Graphics::drawUpscale()
     bindTexture(OUTPUT_FLAKES_UNIT, windowFlakesDrawn ? windowFlakes.texture() : 0);
     const bool tiled = windowTiled();
     outputPlan = OutputPlan{};
-    // How many squares of tiles of each side each program draws, in the
-    // plan's order.
+    // The tiles' programs, in the plan's order (the last, the whole upscale,
+    // also draws an untiled window), and how many squares of tiles of each
+    // side each draws.
     constexpr size_t PROGRAMS = 9;
+    const uint32_t programs[PROGRAMS] = {upscaleKeptTilesProgram,        upscaleShadedTilesProgram,
+                                         upscaleClearSkyTilesProgram,    upscaleGlintlessSkyTilesProgram,
+                                         upscaleSkyTilesProgram,         upscaleSolidTilesProgram,
+                                         upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram,
+                                         upscaleProgram};
     uint32_t squares[PROGRAMS][TILE_SQUARE_KINDS] = {};
     if (tiled) {
         // Shaded and sky tiles blend the scene pixels around each window
@@ -102,9 +108,7 @@ void Graphics::drawUpscale()
         gatherTileSquares(tileCount(window), maxTileSquare, origins, tiles, PROGRAMS, &squares[0][0]);
         uploadTiles(outputTileList, origins);
     }
-    for (uint32_t program : {upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleClearSkyTilesProgram,
-                             upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram}) {
+    for (uint32_t program : programs) {
         glUseProgram(program);
         const UniformLocations active = uniformsOf(program);
         if (active.takes(OUTPUT_FULL_SIZE_STATIC, GL_BOOL))
@@ -118,11 +122,6 @@ void Graphics::drawUpscale()
     if (tiled) {
         setViewport(window);
         glEnable(GL_PROGRAM_POINT_SIZE);
-        const uint32_t programs[PROGRAMS] = {upscaleKeptTilesProgram,         upscaleShadedTilesProgram,
-                                             upscaleClearSkyTilesProgram,     upscaleGlintlessSkyTilesProgram,
-                                             upscaleSkyTilesProgram,          upscaleSolidTilesProgram,
-                                             upscaleFlakesInSkyTilesProgram,  upscaleFlakeTilesProgram,
-                                             upscaleProgram};
         uint32_t first = 0;
         for (size_t k = 0; k < PROGRAMS; ++k)
             first += drawSquares(programs[k], first, squares[k], window);

@@ -220,9 +220,8 @@ bool Graphics::init()
     glGenVertexArrays(1, &quadVertexArray);
     windowStarField.marksGlintTiles = true;
     // Squares of tiles as wide as the driver draws points.
-    GLfloat pointSizes[2] = {1.0f, 1.0f};
-    glGetFloatv(GL_POINT_SIZE_RANGE, pointSizes);
-    maxTileSquare = pointSizes[1] >= 4.0f * SCREEN_TILE_SIZE ? 4u : pointSizes[1] >= 2.0f * SCREEN_TILE_SIZE ? 2u : 1u;
+    const uint32_t pointSide = largestPointSide();
+    maxTileSquare = pointSide >= 4u * SCREEN_TILE_SIZE ? 4u : pointSide >= 2u * SCREEN_TILE_SIZE ? 2u : 1u;
     checkGLErrors();
 
     entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);

@@ -19,6 +19,13 @@ uint32_t createStorageBuffer(uint32_t bytes)
     return buffer;
 }
 
+uint32_t largestPointSide()
+{
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    return std::max(1u, static_cast<uint32_t>(range[1]));
+}
+
 void uploadStorage(uint32_t buffer, uint32_t binding, const void* data, size_t bytes)
 {
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);

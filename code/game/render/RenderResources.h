@@ -11,6 +11,8 @@ constexpr uint32_t NOISE_TEXTURE_SIZE = 256;
 
 // A zero-filled shader storage buffer of `bytes`, dynamic-draw; 0 on error.
 uint32_t createStorageBuffer(uint32_t bytes);
+// The side of the largest point the driver draws, in pixels (at least 1).
+uint32_t largestPointSide();
 // Binds `buffer` to storage binding `binding` and replaces its first `bytes`
 // with `data`.
 void uploadStorage(uint32_t buffer, uint32_t binding, const void* data, size_t bytes);

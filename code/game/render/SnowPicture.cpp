@@ -25,11 +25,8 @@ bool SnowPicture::draw(uint32_t program, uint32_t frameCount, const glm::vec2* s
             return false;
         pictureSize = size;
     }
-    if (maxPointSide == 0) {
-        GLfloat range[2] = {1.0f, 1.0f};
-        glGetFloatv(GL_POINT_SIZE_RANGE, range);
-        maxPointSide = std::max(1u, static_cast<uint32_t>(range[1]));
-    }
+    if (maxPointSide == 0)
+        maxPointSide = largestPointSide();
 
     const uint32_t side = largestSprite != 0 ? std::min(largestSprite, maxPointSide) : maxPointSide;
     snowFlakeSprites(static_cast<float>(frameCount) * STEP_SECONDS_F, shifts, size, side, sprites);

@@ -46,6 +46,12 @@ bool WindowFlakes::prepare(glm::uvec2 size)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // Empty once, whole; from then on only where flakes were (draw()).
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     discardPendingGLErrors();
     if (!complete) {
@@ -59,14 +65,11 @@ bool WindowFlakes::prepare(glm::uvec2 size)
 void WindowFlakes::draw(uint32_t program, uint32_t emptyProgram, const std::vector<FlakeOutline>& flakes,
                         glm::uvec2 size)
 {
-    if (maxPointSide == 0) {
-        GLfloat range[2] = {1.0f, 1.0f};
-        glGetFloatv(GL_POINT_SIZE_RANGE, range);
-        maxPointSide = std::max(1u, static_cast<uint32_t>(range[1]));
-    }
+    if (maxPointSide == 0)
+        maxPointSide = largestPointSide();
     // The last frame's sprites, to be emptied (beyond them the picture is
     // empty already), then this frame's.
-    sprites = emptyBeyondDrawn ? drawnSprites : std::vector<uint32_t>();
+    sprites = drawnSprites;
     const auto last = static_cast<GLint>(sprites.size() / 4);
     for (const FlakeOutline& flake : flakes)
         addSprites(flake.entry, flake.first, flake.last);
@@ -83,12 +86,7 @@ void WindowFlakes::draw(uint32_t program, uint32_t emptyProgram, const std::vect
     };
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (!emptyBeyondDrawn) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        emptyBeyondDrawn = true;
-    } else if (last > 0) {
+    if (last > 0) {
         // Colour 0, depth 1.
         useSized(emptyProgram);
         glDepthFunc(GL_ALWAYS);
@@ -161,5 +159,4 @@ void WindowFlakes::destroy()
     pictureSize = glm::uvec2(0u);
     spriteBuffer.destroy();
     drawnSprites.clear();
-    emptyBeyondDrawn = false;
 }

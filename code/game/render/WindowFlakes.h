@@ -38,8 +38,8 @@ public:
     WindowFlakes(const WindowFlakes&) = delete;
     WindowFlakes& operator=(const WindowFlakes&) = delete;
 
-    // Makes the picture at `size` if it is not made at that size; false
-    // when it cannot be, and then there is none.
+    // Makes the picture at `size`, empty, if it is not made at that size;
+    // false when it cannot be, and then there is none.
     bool prepare(glm::uvec2 size);
     // Draws `flakes` into the prepared picture with `program`
     // (window_flakes.vert and .frag), which is in use with the scene's
@@ -71,10 +71,9 @@ private:
     // as first | last << 16 (window_flakes.vert).
     std::vector<uint32_t> sprites;
     GrowingStorage spriteBuffer;
-    // The last draw's sprites; beyond them the picture is empty once
-    // `emptyBeyondDrawn` (after its first clear).
+    // The last draw's sprites: beyond them the picture is empty (it is
+    // cleared whole when made).
     std::vector<uint32_t> drawnSprites;
-    bool emptyBeyondDrawn = false;
     uint32_t framebuffer = 0, colourTexture = 0, depthBuffer = 0;
     glm::uvec2 pictureSize{0u, 0u};
     // The largest point the driver draws, asked for once.
