@@ -23,6 +23,7 @@
 #include "EmbeddedShaders.h"
 #include "GlFunctions.h"
 #include "Graphics.h"
+#include "RenderResources.h"
 #include "Scene.h"
 #include "ShaderPrograms.h"
 #include "spirv_scene_every_entry_frag.h"
@@ -48,8 +49,9 @@ uint32_t sceneProgramFrom(const char* name, const uint32_t* words, uint32_t word
 #ifdef HAVE_PREVIOUS_SCENE_SHADER
 
 // The scene pass as the previous renderer drew it: its uniforms, both
-// buffers, one full-screen draw into the scene target.
-void previousScenePass(Graphics& graphics, uint32_t program)
+// buffers (the BVH's nodes in `nodeBuffer`, which it walked itself), one
+// full-screen draw into the scene target.
+void previousScenePass(Graphics& graphics, uint32_t program, uint32_t nodeBuffer)
 {
     const Scene& scene = graphics.scene;
     const glm::uvec2 size = graphics.levelSize(0);
@@ -70,8 +72,8 @@ void previousScenePass(Graphics& graphics, uint32_t program)
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, graphics.entryBuffer);
     glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(scene.entryCount() * sizeof(SceneEntry)),
                     scene.entries());
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, graphics.nodeBuffer);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, graphics.nodeBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, nodeBuffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, nodeBuffer);
     glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(scene.gpuNodes.size() * sizeof(GPUNode)),
                     scene.gpuNodes.data());
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
@@ -112,11 +114,12 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
         buildStartupScene(scene);
     else
         buildBusyScene(scene);
+    uint32_t nodeBuffer = createStorageBuffer(uint32_t(2 * MAX_SCENE_ENTRIES * sizeof(GPUNode)));
     // The driver finishes compiling on first use; anything the game's pass
     // keeps between frames is made here too.
     graphics.frameCount = 1;
     graphics.renderScene();
-    previousScenePass(graphics, previous);
+    previousScenePass(graphics, previous, nodeBuffer);
     glFinish();
 
     std::vector<double> cpu[2], wall[2]; // 0 the game's pass, 1 the previous one
@@ -134,7 +137,7 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
             if (which == 0)
                 graphics.renderScene();
             else
-                previousScenePass(graphics, previous);
+                previousScenePass(graphics, previous, nodeBuffer);
             glFinish();
             cpu[which].push_back((processCpuSeconds() - cpuStart) * 1000.0);
             wall[which].push_back((wallSeconds() - wallStart) * 1000.0);
@@ -142,6 +145,7 @@ void BM_ScenePassAgainstPrevious(benchmark::State& state)
         ++round;
     }
     glDeleteProgram(previous);
+    deleteStorageBuffer(nodeBuffer);
     state.counters["cpu_ms"] = median(cpu[0]);
     state.counters["previous_cpu_ms"] = median(cpu[1]);
     state.counters["cpu_ratio"] = median(cpu[0]) / median(cpu[1]);

@@ -176,7 +176,7 @@ void main()
     if (SCENE_LIT_TILES)
         BVHRayForgetSceneEntries();
     else
-        BVHRayGatherSceneEntries(rayDir, in_camPos);
+        RayGatherSceneEntries(rayDir, in_camPos, CameraRayList());
 
     const float farPlane = 100.0;
     vec2 objDist; // (t, material) of what the camera ray meets; t >= farPlane: the sky
@@ -228,7 +228,7 @@ void main()
         vec3 viewDir = normalize(in_camPos - hitPos);
         LitHit lit = LightHit(hitPos, hitNormal, viewDir, objDist.y);
         if (lit.castsShadow) {
-            BVHRayGatherSceneEntries(lit.lightDir, lit.shadowOrigin);
+            RayGatherSceneEntries(lit.lightDir, lit.shadowOrigin, ShadowRayList(lit.lightDir));
             // The static entries alone give the static scene's own shadow,
             // unless moving ones may have crowded some out of the gather:
             // then that shadow is not known.

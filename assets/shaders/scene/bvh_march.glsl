@@ -1,7 +1,7 @@
-// Camera rays, the walk of the four-wide BVH that gathers the entries a ray
-// may touch, the scene distance over those entries, and the two marchers
-// (the camera's also finds the hit's normal).  Needs the scene inputs
-// (in_entries, in_bvh, in_camView, ...).
+// Camera rays, the gather of the entries a ray may touch (from what the
+// four-wide BVH's walk found for the ray's cell), the scene distance over
+// those entries, and the two marchers (the camera's also finds the hit's
+// normal).  Needs the scene inputs (in_entries, in_rayCells, in_camView, ...).
 //
 // With SCENE_MARCH_EVERY_ENTRY defined the scene distance ignores the gather
 // and evaluates every entry: a benchmark-only build that shows what the BVH
@@ -13,10 +13,9 @@
 #include "shapes.glsl"
 
 #define MAX_RAY_ENTRIES 8u
-#define MAX_NODE_STACK 8u
 
-// The gathered entries' indices, a byte per slot (entries and nodes number
-// at most 256): shifts and masks on two words instead of an array, which
+// The gathered entries' indices, a byte per slot (entries number at most
+// 256): shifts and masks on two words instead of an array, which
 // the software renderer would keep in memory and index lane by lane.
 uvec2 g_rayHitSceneEntries;
 uint g_rayHitSceneEntryCount;
@@ -32,7 +31,7 @@ int g_marchSteps;
 // scene distance gives each group a loop of its own: a ray without a group
 // pays for one masked pass, not one per gathered entry, and no loop passes
 // over another group's entries.  Bits rather than lists of slots keep the
-// walk free of stores to arrays.
+// gather free of stores to arrays.
 uint g_rayHitStaticSlots;
 uint g_rayHitCommonSlots;
 uint g_rayHitFlakeSlots;
@@ -89,72 +88,85 @@ void BVHRayForgetSceneEntries()
     g_rayMovingEntries = vec4(POSITIVE_INFINITY);
 }
 
-// Collects, in walk order, the entries whose boxes the ray's line crosses at
-// or beyond its origin.  Past 8 entries or 8 waiting nodes the rest is
-// dropped; nothing is sorted and no far limit applies.
-void BVHRayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin)
+// The lists of RayCells.h: a range word gives the first word of a list and
+// its length.
+#define RAY_CELL_RANGES 16u
+#define RAY_RANGE_LENGTH_UNIT 4194304u
+#define RAY_SCREEN_GRID 0u
+#define RAY_LIGHT_GRID 6u
+
+// The range of the cell of a grid (RAY_SCREEN_GRID, RAY_LIGHT_GRID) that
+// holds `at`, the grid's ranges starting at word `firstRange`.
+uint RayCellRange(uint grid, vec2 at, uint firstRange)
+{
+    vec2 origin = uintBitsToFloat(uvec2(in_rayCells[grid], in_rayCells[grid + 1u]));
+    vec2 cellsPerUnit = uintBitsToFloat(uvec2(in_rayCells[grid + 2u], in_rayCells[grid + 3u]));
+    uvec2 cells = uvec2(in_rayCells[grid + 4u], in_rayCells[grid + 5u]);
+    uvec2 cell = uvec2(clamp(floor((at - origin) * cellsPerUnit), vec2(0.0), vec2(cells - 1u)));
+    return in_rayCells[firstRange + cell.y * cells.x + cell.x];
+}
+
+// The list of this pixel's camera ray: its screen cell's.
+uint CameraRayList()
+{
+    vec2 at = (gl_FragCoord.xy - 0.5 * in_resolution) / (in_resolution.y * in_camInvFov);
+    return RayCellRange(RAY_SCREEN_GRID, at, RAY_CELL_RANGES);
+}
+
+// The list of a shadow ray towards the light along `lightDir`: its light
+// cell's, where the light's ray down to the hit falls; every entry for a
+// light that is not above the hit.
+uint ShadowRayList(vec3 lightDir)
+{
+    uint lightRanges = RAY_CELL_RANGES + in_rayCells[RAY_SCREEN_GRID + 4u] * in_rayCells[RAY_SCREEN_GRID + 5u];
+    if (!(lightDir.y > 0.0))
+        return in_rayCells[lightRanges + in_rayCells[RAY_LIGHT_GRID + 4u] * in_rayCells[RAY_LIGHT_GRID + 5u]];
+    return RayCellRange(RAY_LIGHT_GRID, -lightDir.xz / lightDir.y, lightRanges);
+}
+
+// Collects, in the BVH's walk order, the entries of list `list` (a range
+// word) whose boxes the ray's line crosses at or beyond its origin: for a
+// ray of the list's cell, what walking the BVH itself would gather.  Past 8
+// entries the rest is dropped; nothing is sorted and no far limit applies.
+void RayGatherSceneEntries(vec3 rayDir, vec3 rayOrigin, uint list)
 {
     BVHRayForgetSceneEntries();
     if (in_sceneEntryCount == 0u)
-        return; // no entries: whatever the node buffer holds is stale
+        return; // no entries: whatever the buffers hold is stale
     vec3 invDir = 1.0 / rayDir;
-
-    // The waiting nodes, a byte each, the top in the lowest byte.
-    uvec2 nodeStack = uvec2(0u); // the root, node 0
-    uint stackSize = 1u;
-    while (stackSize > 0u) {
-        Node node = in_bvh[nodeStack.x & 0xFFu];
-        nodeStack = uvec2((nodeStack.x >> 8u) | (nodeStack.y << 24u), nodeStack.y >> 8u);
-        --stackSize;
-
-        vec4 tEnter = (node.childMinX - rayOrigin.x) * invDir.x;
-        vec4 tExit = (node.childMaxX - rayOrigin.x) * invDir.x;
-        vec4 tMin = max(min(tEnter, tExit), vec4(0.0));
-        vec4 tMax = max(tEnter, tExit);
-
-        tEnter = (node.childMinY - rayOrigin.y) * invDir.y;
-        tExit = (node.childMaxY - rayOrigin.y) * invDir.y;
-        tMin = max(tMin, min(tEnter, tExit));
-        tMax = min(tMax, max(tEnter, tExit));
-
-        tEnter = (node.childMinZ - rayOrigin.z) * invDir.z;
-        tExit = (node.childMaxZ - rayOrigin.z) * invDir.z;
-        tMin = max(tMin, min(tEnter, tExit));
-        tMax = min(tMax, max(tEnter, tExit));
-
-        bvec4 intersectsChild = greaterThanEqual(tMax, tMin);
-        for (uint childIndex = 0u; childIndex < 4u; ++childIndex) {
-            uint childOffset = node.childOffsets[childIndex];
-            if (childOffset == 0u || !intersectsChild[childIndex])
-                continue;
-            if ((childOffset & 0x80000000u) != 0u) {
-                if (g_rayHitSceneEntryCount < MAX_RAY_ENTRIES) {
-                    uint entryIndex = childOffset & 0x7FFFFFFFu;
-                    uint type = uint(in_entries[entryIndex][3].w);
-                    uint slot = 1u << g_rayHitSceneEntryCount;
-                    bool isStatic = IsStaticMesh(type);
-                    bvec4 group = bvec4(false, type == MESH_SNOWFLAKE, type == MESH_FIREBALL, type == MESH_SNOWMAN);
-                    group.x = !(isStatic || any(group));
-                    g_rayHitStaticSlots |= isStatic ? slot : 0u;
-                    g_rayHitCommonSlots |= group.x ? slot : 0u;
-                    g_rayHitFlakeSlots |= group.y ? slot : 0u;
-                    g_rayHitFireSlots |= group.z ? slot : 0u;
-                    g_rayHitSnowmanSlots |= group.w ? slot : 0u;
-                    g_rayMovingExits = max(g_rayMovingExits, vec4(group) * tMax[childIndex]);
-                    g_rayMovingEntries =
-                        min(g_rayMovingEntries, mix(vec4(POSITIVE_INFINITY), vec4(tMin[childIndex]), group));
-                    uint shift = (g_rayHitSceneEntryCount & 3u) * 8u;
-                    if (g_rayHitSceneEntryCount < 4u)
-                        g_rayHitSceneEntries.x |= entryIndex << shift;
-                    else
-                        g_rayHitSceneEntries.y |= entryIndex << shift;
-                    ++g_rayHitSceneEntryCount;
-                }
-            } else if (stackSize < MAX_NODE_STACK) {
-                nodeStack = uvec2((nodeStack.x << 8u) | childOffset, (nodeStack.y << 8u) | (nodeStack.x >> 24u));
-                ++stackSize;
-            }
-        }
+    uint first = list % RAY_RANGE_LENGTH_UNIT;
+    uint end = first + list / RAY_RANGE_LENGTH_UNIT;
+    for (uint i = first; i < end && g_rayHitSceneEntryCount < MAX_RAY_ENTRIES; ++i) {
+        uint entryIndex = in_rayCells[i];
+        vec4 lo = in_rayBoxes[2u * entryIndex];
+        vec4 hi = in_rayBoxes[2u * entryIndex + 1u];
+        vec3 tEnter = (lo.xyz - rayOrigin) * invDir;
+        vec3 tExit = (hi.xyz - rayOrigin) * invDir;
+        float tMin = max(min(tEnter.x, tExit.x), 0.0);
+        float tMax = max(tEnter.x, tExit.x);
+        tMin = max(tMin, min(tEnter.y, tExit.y));
+        tMax = min(tMax, max(tEnter.y, tExit.y));
+        tMin = max(tMin, min(tEnter.z, tExit.z));
+        tMax = min(tMax, max(tEnter.z, tExit.z));
+        if (!(tMax >= tMin))
+            continue;
+        // The groups: 0 static, then cheap ones, snowflakes, fireballs, snowmen.
+        uint group = uint(lo.w);
+        bvec4 moving = equal(uvec4(group), uvec4(1u, 2u, 3u, 4u));
+        uint slot = 1u << g_rayHitSceneEntryCount;
+        g_rayHitStaticSlots |= group == 0u ? slot : 0u;
+        g_rayHitCommonSlots |= moving.x ? slot : 0u;
+        g_rayHitFlakeSlots |= moving.y ? slot : 0u;
+        g_rayHitFireSlots |= moving.z ? slot : 0u;
+        g_rayHitSnowmanSlots |= moving.w ? slot : 0u;
+        g_rayMovingExits = max(g_rayMovingExits, vec4(moving) * tMax);
+        g_rayMovingEntries = min(g_rayMovingEntries, mix(vec4(POSITIVE_INFINITY), vec4(tMin), moving));
+        uint shift = (g_rayHitSceneEntryCount & 3u) * 8u;
+        if (g_rayHitSceneEntryCount < 4u)
+            g_rayHitSceneEntries.x |= entryIndex << shift;
+        else
+            g_rayHitSceneEntries.y |= entryIndex << shift;
+        ++g_rayHitSceneEntryCount;
     }
     g_rayHitMovingSlots = g_rayHitCommonSlots | g_rayHitFlakeSlots | g_rayHitFireSlots | g_rayHitSnowmanSlots;
 }

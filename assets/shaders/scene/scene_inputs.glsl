@@ -1,5 +1,6 @@
-// What the scene's shaders take: the camera, the time, the entries and the
-// BVH over them, the noise texture and the frame's snowflake patterns.
+// What the scene's shaders take: the camera, the time, the entries and what
+// the BVH's walk found for each cell of rays, the noise texture and the
+// frame's snowflake patterns.
 #ifndef SCENE_INPUTS_GLSL
 #define SCENE_INPUTS_GLSL
 
@@ -18,15 +19,9 @@ layout(binding = 1) uniform sampler2D in_flakePatterns;
 #include "StepLength.h"
 
 layout(std430, binding = 0) readonly buffer SceneEntryBuffer { mat4 in_entries[]; };
-struct Node {
-    uvec4 childOffsets;
-    vec4 childMinX;
-    vec4 childMinY;
-    vec4 childMinZ;
-    vec4 childMaxX;
-    vec4 childMaxY;
-    vec4 childMaxZ;
-};
-layout(std430, binding = 1) readonly buffer SceneBVHBuffer { Node in_bvh[]; };
+// What the BVH's walk finds for bundles of rays (RayCells.h): each entry's
+// box (two vec4, the group of shapes in the first's w) and the cells' lists.
+layout(std430, binding = 5) readonly buffer RayBoxBuffer { vec4 in_rayBoxes[]; };
+layout(std430, binding = 6) readonly buffer RayCellBuffer { uint in_rayCells[]; };
 
 #endif

@@ -52,6 +52,10 @@ public:
     // target, then the bloom chain and the output pass into the window.
     void renderScene();
     void renderPostProcessing();
+    // The scene's entries as the scene pass reads them: the entry records,
+    // and what the BVH's walk finds for each cell of rays.  Within
+    // renderScene(), first.
+    void uploadScene();
     // The scene pass's draw, tile by tile; `refilled` when the kept images
     // were emptied for this pass.  True when it filled some of them.
     bool drawSceneTiles(bool refilled);
@@ -183,7 +187,11 @@ public:
     // MAX_SCENE_ENTRIES x 2 texels.
     uint32_t flakePatternFramebuffer = 0, flakePatternTexture = 0;
     uint32_t quadVertexArray = 0;
-    uint32_t entryBuffer = 0, nodeBuffer = 0;
+    uint32_t entryBuffer = 0;
+    // What the BVH's walk finds for bundles of rays (RayCells.h): the
+    // entries' boxes, and the cells' lists.
+    uint32_t rayBoxBuffer = 0;
+    GrowingStorage rayCellStorage;
     uint32_t noiseTexture = 0;
     uint32_t sceneFramebuffer = 0, sceneTexture = 0;
     // Bloom: bright[0] is the scene pass's bright part; bright[k] is level k,

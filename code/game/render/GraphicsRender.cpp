@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "LightPosition.h"
 #include "MovingTiles.h"
+#include "RayCells.h"
 #include "RenderResources.h"
 #include "Scene.h"
 #include "ShaderPrograms.h"
@@ -18,11 +19,10 @@
 
 namespace {
 
-// Room for every entry the scene can hold and every node a BVH over them
-// can have (fewer than 2 per entry).
+// Room for every entry the scene can hold.
 constexpr uint32_t ENTRY_BUFFER_BYTES = MAX_SCENE_ENTRIES * sizeof(SceneEntry);
-constexpr uint32_t NODE_BUFFER_BYTES = 2 * MAX_SCENE_ENTRIES * sizeof(GPUNode);
-static_assert(ENTRY_BUFFER_BYTES == 16384 && NODE_BUFFER_BYTES == 57344, "storage buffer sizes");
+constexpr uint32_t RAY_BOX_BUFFER_BYTES = MAX_SCENE_ENTRIES * sizeof(RayBox);
+static_assert(ENTRY_BUFFER_BYTES == 16384 && RAY_BOX_BUFFER_BYTES == 8192, "storage buffer sizes");
 
 // Uniform locations and texture units, as the shaders declare them.
 enum SceneUniform : GLint {
@@ -44,6 +44,9 @@ constexpr GLint TILES_ON = 100;
 constexpr GLint TILES_TARGET_SIZE = 101;
 constexpr GLint TILES_SIDE = 102;
 constexpr GLuint TILE_LIST_BINDING = 2;
+// What the BVH's walk finds for bundles of rays (RayCells.h).
+constexpr GLuint RAY_BOX_BINDING = 5;
+constexpr GLuint RAY_CELL_BINDING = 6;
 // The scene shader's specialization constants that make it the kept tiles',
 // the stand-in tiles' and the window-size static fill's.
 constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
@@ -135,7 +138,8 @@ Graphics::~Graphics()
     windowFlakes.destroy();
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteStorageBuffer(entryBuffer);
-    deleteStorageBuffer(nodeBuffer);
+    deleteStorageBuffer(rayBoxBuffer);
+    rayCellStorage.destroy();
     if (noiseTexture != 0)
         glDeleteTextures(1, &noiseTexture);
     noiseTexture = 0;
@@ -225,7 +229,7 @@ bool Graphics::init()
     checkGLErrors();
 
     entryBuffer = createStorageBuffer(ENTRY_BUFFER_BYTES);
-    nodeBuffer = createStorageBuffer(NODE_BUFFER_BYTES);
+    rayBoxBuffer = createStorageBuffer(RAY_BOX_BUFFER_BYTES);
     maxTargetExtent = queryMaxTargetExtent();
     if (!createRenderTargets())
         return false; // not even the smallest: the driver cannot render
@@ -240,9 +244,7 @@ bool Graphics::init()
 
 void Graphics::renderScene()
 {
-    // Only the used prefixes are copied.
-    uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
-    uploadStorage(nodeBuffer, 1, scene.gpuNodes.data(), scene.gpuNodes.size() * sizeof(GPUNode));
+    uploadScene();
     sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
     movingOutlines.emplace(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z));
     const bool refilled = bindStaticSceneCache(staticCache, staticSceneKey(sceneDigest, levelSize(0)));
@@ -305,6 +307,17 @@ void Graphics::renderScene()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
+}
+
+// Only the used prefix of the entries is copied.  Where the scene's rays can
+// meet which entries: the BVH walked once for each cell of the screen and of
+// the light's view.
+void Graphics::uploadScene()
+{
+    uploadStorage(entryBuffer, 0, scene.entries(), size_t(scene.entryCount()) * sizeof(SceneEntry));
+    const RayCells cells(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z), windowSize());
+    uploadStorage(rayBoxBuffer, RAY_BOX_BINDING, cells.boxes().data(), cells.boxes().size() * sizeof(RayBox));
+    rayCellStorage.upload(RAY_CELL_BINDING, cells.words().data(), cells.words().size() * sizeof(uint32_t), 0.5);
 }
 
 // The camera, the time and the entries, for the scene program in use:

@@ -7,8 +7,8 @@
 
 uint32_t createStorageBuffer(uint32_t bytes)
 {
-    // Zeroed rather than undefined: before the first BVH is uploaded, node 0
-    // then reads as an empty root and the shader walks nothing.
+    // Zeroed rather than undefined: before the first upload the shader reads
+    // empty records, not garbage.
     const std::vector<uint8_t> zeros(bytes, 0);
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);

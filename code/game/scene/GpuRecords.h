@@ -1,6 +1,8 @@
 #pragma once
-// The two records the scene shader reads from its storage buffers, laid out
-// byte for byte as the shader declares them.
+// The scene's records for the GPU: the entries, laid out byte for byte as
+// the scene shader reads them from its storage buffer, and the BVH's nodes,
+// four-wide as a GPU would walk them (the CPU walks them for cells of rays:
+// RayCells.h).
 #include <cstddef>
 #include <cstdint>
 

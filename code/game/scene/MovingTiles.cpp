@@ -49,12 +49,6 @@ struct Projection {
     }
 };
 
-void corners(const EntryBox& box, glm::vec3 out[8])
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = glm::vec3(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z);
-}
-
 struct Outline {
     glm::vec2 lo{INFINITY}, hi{-INFINITY};
     bool whole = false; // reaches behind the camera: the whole screen
@@ -74,7 +68,7 @@ struct Outline {
     static Outline of(const Projection& projection, const EntryBox& box)
     {
         glm::vec3 c[8];
-        corners(box, c);
+        boxCorners(box, c);
         Outline outline;
         for (const glm::vec3& p : c)
             outline.add(projection, p);
@@ -129,7 +123,7 @@ MovingOutlines::MovingOutlines(const Scene& scene, glm::vec3 lightPos) : camera(
         const bool flake = meshTypeOf(scene.entries()[i]) == MeshType::SNOWFLAKE;
         outlines.push_back({boxes[i], flake ? uint8_t(MOVING_SHAPE | MOVING_FLAKE) : MOVING_SHAPE});
         glm::vec3 near[8];
-        corners(boxes[i], near);
+        boxCorners(boxes[i], near);
         // Where each corner's shadow ray, walked back from the light, reaches
         // the floor.  A box up at the light's height or above casts shadows
         // everywhere.

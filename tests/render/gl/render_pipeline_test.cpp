@@ -20,6 +20,8 @@
 #include "GlFunctions.h"
 #include "GlTestContext.h"
 #include "Graphics.h"
+#include "LightPosition.h"
+#include "RayCells.h"
 #include "Scene.h"
 #include "MainLoop.h"
 #include "RenderResources.h"
@@ -211,9 +213,9 @@ TEST_F(RenderPipeline, InitBuildsEveryProgramAndResource)
     EXPECT_NE(graphics->outputProgram, 0u);
     EXPECT_NE(graphics->quadVertexArray, 0u);
     EXPECT_EQ(bufferSize(graphics->entryBuffer), 16384);
-    EXPECT_EQ(bufferSize(graphics->nodeBuffer), 57344);
-    // Before any BVH is uploaded, node 0 is an empty root, not garbage.
-    EXPECT_EQ(readBuffer(graphics->nodeBuffer, sizeof(GPUNode)), std::vector<uint8_t>(sizeof(GPUNode), 0));
+    EXPECT_EQ(bufferSize(graphics->rayBoxBuffer), 8192);
+    // Before any scene is uploaded, the boxes are zeros, not garbage.
+    EXPECT_EQ(readBuffer(graphics->rayBoxBuffer, 8192), std::vector<uint8_t>(8192, 0));
     EXPECT_EQ(gltest::textureSize(graphics->noiseTexture), glm::uvec2(256, 256));
     EXPECT_EQ(gltest::textureSize(graphics->sceneTexture), glm::uvec2(1024, 768));
 
@@ -456,18 +458,19 @@ TEST_F(RenderPipeline, StartupSceneUploadsUsedPrefixesAndAnEmptySceneIsBackgroun
     ASSERT_GT(sc.gpuNodes.size(), 0u);
 
     fillBuffer(g.entryBuffer, 16384, 0xAB);
-    fillBuffer(g.nodeBuffer, 57344, 0xCD);
+    fillBuffer(g.rayBoxBuffer, 8192, 0xCD);
     const Image startup = sceneImage(g);
     const size_t entryBytes = sc.entryCount() * sizeof(SceneEntry);
-    const size_t nodeBytes = sc.gpuNodes.size() * sizeof(GPUNode);
+    const RayCells cells(sc, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z), g.windowSize());
+    const size_t boxBytes = sc.entryCount() * sizeof(RayBox);
     std::vector<uint8_t> entries = readBuffer(g.entryBuffer, 16384);
-    const std::vector<uint8_t> nodes = readBuffer(g.nodeBuffer, 57344);
+    const std::vector<uint8_t> boxes = readBuffer(g.rayBoxBuffer, 8192);
     EXPECT_EQ(std::memcmp(entries.data(), sc.entries(), entryBytes), 0);
-    EXPECT_EQ(std::memcmp(nodes.data(), sc.gpuNodes.data(), nodeBytes), 0);
+    EXPECT_EQ(std::memcmp(boxes.data(), cells.boxes().data(), boxBytes), 0);
     EXPECT_EQ(std::vector<uint8_t>(entries.begin() + static_cast<long>(entryBytes), entries.end()),
               std::vector<uint8_t>(16384 - entryBytes, 0xAB));
-    EXPECT_EQ(std::vector<uint8_t>(nodes.begin() + static_cast<long>(nodeBytes), nodes.end()),
-              std::vector<uint8_t>(57344 - nodeBytes, 0xCD));
+    EXPECT_EQ(std::vector<uint8_t>(boxes.begin() + static_cast<long>(boxBytes), boxes.end()),
+              std::vector<uint8_t>(8192 - boxBytes, 0xCD));
 
     EXPECT_NE(startup.rgb, neverHadEntries.rgb) << "the entries reach the shader";
 
