@@ -30,6 +30,10 @@ layout(constant_id = 3) const bool SCENE_SKY_TILES = false;
 // can meet anything moving (a moving shadow may fall there): the camera ray
 // walks nothing, and only the light is worked out.
 layout(constant_id = 4) const bool SCENE_LIT_TILES = false;
+// The program for screen tiles of sky alone where the stars hold no glint
+// and nothing moving is near: the sky's gradient, its steady stars and its
+// snow, nothing looked up besides.
+layout(constant_id = 5) const bool SCENE_CLEAR_SKY_TILES = false;
 layout(binding = 3) uniform sampler2D in_standInColour;
 layout(binding = 4) uniform sampler2D in_standInBright;
 
@@ -58,7 +62,7 @@ layout(location = 11) uniform bool in_flakesLater;
 // The sky's colour, and in `detail` its stars and falling snow.
 vec3 SkyColor(out vec3 detail)
 {
-    vec3 starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution);
+    vec3 starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution, !SCENE_CLEAR_SKY_TILES);
     vec3 snow = Background_Snow(gl_FragCoord.xy);
     detail = snow + starLight;
     return snow + (starLight + Background_Gradient(gl_FragCoord.xy, in_resolution));
@@ -159,9 +163,9 @@ void main()
     g_rayHitSceneEntryCount = 0u;
     g_timeSec = float(in_frameCount) / float(STEPS_PER_SECOND);
 #ifdef SCENE_STATIC_CACHE
-    if (SCENE_SKY_TILES) {
+    if (SCENE_SKY_TILES || SCENE_CLEAR_SKY_TILES) {
         vec3 keptColour;
-        if (StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour)) {
+        if (!SCENE_CLEAR_SKY_TILES && StaticCache_LoadColour(ivec2(gl_FragCoord.xy), keptColour)) {
             WriteColour(keptColour, 1.0);
         } else {
             vec3 detail;

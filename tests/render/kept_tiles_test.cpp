@@ -161,6 +161,51 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
     EXPECT_EQ(origins.back(), 32u);
 }
 
+// Tiles of sky alone whose stars hold no glint, with nothing moving near,
+// go to the clear sky program, which looks up neither kept colours nor
+// glints; not when the glints are unknown.
+TEST(KeptTilesCheck, SkyAloneWithoutAGlintGoesToTheClearSkyProgram)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> glints;
+        std::vector<uint32_t> clear; // their origins, in tile order
+        uint32_t sky;
+    };
+    std::vector<uint8_t> glintInTile1(TILES, 0);
+    glintInTile1[1] = 1;
+    const Case cases[] = {
+        {"glints unknown", {}, {}, 3},
+        {"no glint", std::vector<uint8_t>(TILES, 0), {16u, 48u}, 1},
+        {"a glint in tile 1", glintInTile1, {48u}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptTiles tiles;
+        tiles.reset(PICTURE, 1u);
+        const std::vector<uint8_t> nothingMoving(TILES, 0);
+        std::vector<uint32_t> origins;
+        tiles.plan(nothingMoving, origins);
+        std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
+        // Tiles 1, 3 and 7 all sky, tile 2 kept colours and some sky; a
+        // moving shadow may fall on tile 7 (the lit tiles' program).
+        for (uint32_t tile : {1u, 3u, 7u})
+            for (uint32_t y = (tile / 4) * 16; y < (tile / 4) * 16 + 16; ++y)
+                for (uint32_t x = (tile % 4) * 16; x < (tile % 4) * 16 + 16; ++x)
+                    colours[(size_t(y) * PICTURE.x + x) * 4 + 3] = -1.0f;
+        colours[(size_t(3) * PICTURE.x + 40) * 4 + 3] = -1.0f;
+        tiles.check(colours);
+        std::vector<uint8_t> moving(TILES, 0);
+        moving[7] = MOVING_SHADOW;
+        const TilePlan plan = tiles.plan(moving, origins, c.glints);
+        EXPECT_EQ(std::vector<uint32_t>(origins.begin() + plan.kept, origins.begin() + plan.kept + plan.clearSky),
+                  c.clear);
+        EXPECT_EQ(plan.sky, c.sky);
+        EXPECT_EQ(plan.kept, 8u);
+        EXPECT_EQ(plan.kept + plan.clearSky + plan.sky + plan.lit + plan.full, TILES);
+    }
+}
+
 // Kept images no pass draws from directly fill a share of tiles a frame,
 // each checked once: moving things do not disturb the program that fills
 // them.

@@ -18,11 +18,14 @@ layout(binding = 6) uniform sampler2D in_starGlint;
 // The stars at a pixel of a `resolution` picture that covers the whole
 // window, from the star field: at the window's size the window pixel's own,
 // in a smaller picture the average of the window pixels the pixel covers.
-// Only the twinkle is worked out here.
-vec3 Background_StarLight(float time, vec2 fragCoord, vec2 resolution)
+// Only the twinkle is worked out here.  Without `glints` (a constant, where
+// the field holds none) their lookup is left out.
+vec3 Background_StarLight(float time, vec2 fragCoord, vec2 resolution, bool glints)
 {
     vec2 at = fragCoord / resolution;
     vec4 steady = textureLod(in_starSteady, at, 0.0);
+    if (!glints)
+        return steady.rgb;
     vec3 glint = textureLod(in_starGlint, at, 0.0).rgb;
     float twinkle = StarTwinkle(time, steady.a);
     return steady.rgb + glint * (twinkle * twinkle);

@@ -142,8 +142,9 @@ public:
     // over sky tiles and over the rest.
     uint32_t upscaleFlakesInSkyTilesProgram = 0, upscaleFlakeTilesProgram = 0;
     // The scene shader made to only take kept colours, for the kept tiles,
-    // and to work out only the sky beside them, for the sky tiles.
-    uint32_t keptTilesProgram = 0, skyTilesProgram = 0;
+    // and to work out only the sky beside them, for the sky tiles; and the
+    // sky alone without glints or kept colours, for the clear sky tiles.
+    uint32_t keptTilesProgram = 0, skyTilesProgram = 0, clearSkyTilesProgram = 0;
     // The scene shader made to walk no camera ray, for tiles with kept
     // static hits where only a moving shadow can show.
     uint32_t litTilesProgram = 0;
@@ -266,7 +267,7 @@ private:
     // The uniform locations each program with specializations kept, asked
     // for once at start-up: the scene, sky tiles', lit tiles', stand-in
     // tiles' and window-size fill's, and the window's upscales.
-    std::array<std::pair<uint32_t, UniformLocations>, 15> programUniforms{};
+    std::array<std::pair<uint32_t, UniformLocations>, 16> programUniforms{};
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);

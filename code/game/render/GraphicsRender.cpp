@@ -69,6 +69,7 @@ constexpr ShaderConstant STAND_IN_TILES_ONLY = {1, 1};
 constexpr ShaderConstant STATIC_FILL_ONLY = {2, 1};
 constexpr ShaderConstant SKY_TILES_ONLY = {3, 1};
 constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
+constexpr ShaderConstant CLEAR_SKY_TILES_ONLY = {5, 1};
 // The star field program that averages the window's own field.
 constexpr ShaderConstant STARS_FROM_WINDOW_FIELD = {0, 1};
 // The window flakes' program that empties their picture where flakes were.
@@ -120,6 +121,7 @@ Graphics::~Graphics()
     deleteProgram(flakePatternProgram);
     deleteProgram(keptTilesProgram);
     deleteProgram(skyTilesProgram);
+    deleteProgram(clearSkyTilesProgram);
     deleteProgram(litTilesProgram);
     deleteProgram(standInTilesProgram);
     deleteProgram(staticFillProgram);
@@ -180,6 +182,7 @@ bool Graphics::init()
         linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
+        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], clearSkyTilesProgram, &CLEAR_SKY_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], litTilesProgram, &LIT_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
         linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
@@ -201,7 +204,8 @@ bool Graphics::init()
     checkGLErrors();
     if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
         outputWithoutFlakesProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || litTilesProgram == 0 ||
+        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || clearSkyTilesProgram == 0 ||
+        litTilesProgram == 0 ||
         standInTilesProgram == 0 || staticFillProgram == 0 || skyStarsProgram == 0 ||
         skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
         bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
@@ -214,7 +218,8 @@ bool Graphics::init()
         return false;
     }
     uint32_t slot = 0;
-    for (uint32_t program : {sceneProgram, skyTilesProgram, litTilesProgram, standInTilesProgram, staticFillProgram,
+    for (uint32_t program : {sceneProgram, skyTilesProgram, clearSkyTilesProgram, litTilesProgram,
+                             standInTilesProgram, staticFillProgram,
                              upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
                              upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleClearSkyTilesProgram,
                              upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram,
@@ -223,6 +228,7 @@ bool Graphics::init()
 
     glGenVertexArrays(1, &quadVertexArray);
     windowStarField.marksGlintTiles = true;
+    starField.marksGlintTiles = true;
     // Squares of tiles as wide as the driver draws points.
     const uint32_t pointSide = largestPointSide();
     maxTileSquare = pointSide >= 4u * SCREEN_TILE_SIZE ? 4u : pointSide >= 2u * SCREEN_TILE_SIZE ? 2u : 1u;
@@ -435,22 +441,27 @@ bool Graphics::drawSceneTiles(bool refilled)
     }
     std::vector<uint32_t> origins;
     // Snowflakes drawn at the window's size are no moving shape to the scene
-    // pass: tiles where only they show take the cheaper programs.
-    scenePlan = keptTiles.plan(movingOutlines->tiles(size, !windowFlakesDrawn), origins);
+    // pass: tiles where only they show take the cheaper programs.  Sky tiles
+    // where the stars hold no glint leave the glints out.
+    static const std::vector<uint8_t> unknown;
+    const bool glintsKnown = starField.whole() && starField.pictureSize == size;
+    scenePlan = keptTiles.plan(movingOutlines->tiles(size, !windowFlakesDrawn), origins,
+                               glintsKnown ? starField.glintInTile : unknown);
     const TilePlan& plan = scenePlan;
     if (plan.standIn > 0)
         drawStandIn();
 
     // Drawn in squares where a program's tiles fill a block of the grid.
-    enum { KEPT, SKY, LIT, FULL, STAND_IN, PROGRAMS };
-    const uint32_t tiles[PROGRAMS] = {plan.kept, plan.sky, plan.lit, plan.full, plan.standIn};
+    enum { KEPT, CLEAR_SKY, SKY, LIT, FULL, STAND_IN, PROGRAMS };
+    const uint32_t tiles[PROGRAMS] = {plan.kept, plan.clearSky, plan.sky, plan.lit, plan.full, plan.standIn};
     uint32_t squares[PROGRAMS][TILE_SQUARE_KINDS];
     gatherTileSquares(tileCount(size), maxTileSquare, origins, tiles, PROGRAMS, &squares[0][0]);
     uploadTiles(sceneTileList, origins);
     glEnable(GL_PROGRAM_POINT_SIZE);
     uint32_t first = drawSquares(keptTilesProgram, 0, squares[KEPT], size);
     // The other scene programs take this frame's uniforms too.
-    for (const auto& [program, which] : {std::pair{skyTilesProgram, SKY}, std::pair{litTilesProgram, LIT}}) {
+    for (const auto& [program, which] : {std::pair{clearSkyTilesProgram, CLEAR_SKY}, std::pair{skyTilesProgram, SKY},
+                                         std::pair{litTilesProgram, LIT}}) {
         if (tiles[which] > 0) {
             glUseProgram(program);
             setSceneUniforms(program);

@@ -59,26 +59,30 @@ uint32_t KeptTiles::startFill(std::vector<uint32_t>* origins)
     return count;
 }
 
-TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins)
+TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins,
+                         const std::vector<uint8_t>& glints)
 {
     origins.clear();
     candidates.clear();
     TilePlan plan;
     plan.filled = startFill(nullptr);
 
-    enum Program { KEPT_COLOURS, SKY_AND_KEPT, LIT, FULL, STAND_IN, PROGRAMS };
+    enum Program { KEPT_COLOURS, CLEAR_SKY, SKY_AND_KEPT, LIT, FULL, STAND_IN, PROGRAMS };
     // Tiles filled before this frame have every static hit kept.
     const auto program = [&](uint32_t t) {
         if (states[t] == UNFILLED)
             return STAND_IN;
         if (!moving[t] && states[t] == KEPT)
             return KEPT_COLOURS;
+        if (!moving[t] && states[t] == SKY_ONLY && !glints.empty() && !glints[t])
+            return CLEAR_SKY;
         if (!moving[t] && (states[t] == SKY || states[t] == SKY_ONLY))
             return SKY_AND_KEPT;
         return states[t] != FILLING && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
     };
     const auto listed = listByProgram<PROGRAMS>(program, origins);
     plan.kept = listed[KEPT_COLOURS];
+    plan.clearSky = listed[CLEAR_SKY];
     plan.sky = listed[SKY_AND_KEPT];
     plan.lit = listed[LIT];
     plan.full = listed[FULL];

@@ -23,13 +23,15 @@
 #include <glm/vec2.hpp>
 
 // How a frame draws its tiles: the draw list holds `kept` tiles for the kept
-// tiles' program, then `sky` for the sky tiles' (kept colours and sky), then
+// tiles' program, then `clearSky` for the clear sky tiles' (sky alone, its
+// stars without a glint), then `sky` for the sky tiles' (kept colours and
+// sky), then
 // `lit` for the lit tiles' (filled tiles where only a moving shadow may
 // show: the camera rays meet the kept static hits), then `full` for the
 // scene program (`filled` of them filling their kept images in this frame),
 // then `standIn` waiting for their turn.
 struct TilePlan {
-    uint32_t kept = 0, sky = 0, lit = 0, full = 0, standIn = 0;
+    uint32_t kept = 0, clearSky = 0, sky = 0, lit = 0, full = 0, standIn = 0;
     uint32_t filled = 0;
 };
 
@@ -74,8 +76,11 @@ public:
 
     // This frame's draw lists: the tiles' lower left pixels (x | y << 16),
     // in the plan's order; `moving` marks the tiles something moving or its
-    // shadow may show in (MovingTiles.h).
-    TilePlan plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins);
+    // shadow may show in (MovingTiles.h).  `glints`: for each tile, whether
+    // the picture's stars hold a glint in it; empty when not known (every
+    // tile may).
+    TilePlan plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins,
+                  const std::vector<uint8_t>& glints = {});
     // Whether some tiles still wait to be filled.
     bool filling() const { return nextFill < states.size(); }
 

@@ -116,7 +116,8 @@ TEST_F(StaticSceneCache, MovingObjectsOverKeptPixelsDrawAsFromScratch)
 }
 
 // Tiles of sky and kept colours work out only the sky, and it moves on
-// with time just as the full program's does.
+// with time just as the full program's does; so do tiles of sky alone
+// without a glint, which look up neither kept colours nor glints.
 TEST_F(StaticSceneCache, SkyTilesDrawTheSkyOfTheirFrame)
 {
     buildStartupScene(*scene);
@@ -127,7 +128,10 @@ TEST_F(StaticSceneCache, SkyTilesDrawTheSkyOfTheirFrame)
     for (uint32_t frames : {1u, 97u}) {
         SCOPED_TRACE(frames);
         graphics->frameCount += frames;
-        expectSame(draw(), drawFromScratch());
+        const golden::Rgb8 kept = draw();
+        EXPECT_GT(graphics->scenePlan.clearSky, 0u);
+        EXPECT_GT(graphics->scenePlan.sky, 0u);
+        expectSame(kept, drawFromScratch());
     }
 }
 
