@@ -45,19 +45,19 @@ TEST(KeptTilesFill, NewImagesFillAShareOfTilesEachFrameAndTheRestStandIn)
         for (uint32_t want : c.filledPerFrame) {
             ASSERT_TRUE(tiles.filling());
             const TilePlan plan = tiles.plan(nothingMoving, origins);
-            EXPECT_EQ(plan.kept, filled) << "earlier frames' tiles had every colour kept";
+            EXPECT_EQ(plan.kept + plan.unchanged, filled) << "earlier frames' tiles had every colour kept";
             filled += want;
             EXPECT_EQ(plan.filled, want);
             EXPECT_EQ(plan.full, want);
             EXPECT_EQ(plan.standIn, TILES - filled);
-            EXPECT_EQ(origins.size(), TILES) << "every tile is drawn every frame";
+            EXPECT_EQ(origins.size() + plan.unchanged, TILES) << "every tile is drawn every frame, or left as drawn";
             tiles.check(std::vector<float>(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f));
         }
         EXPECT_FALSE(tiles.filling());
         const TilePlan steady = tiles.plan(nothingMoving, origins);
         EXPECT_EQ(steady.filled, 0u);
         EXPECT_EQ(steady.standIn, 0u);
-        EXPECT_EQ(steady.kept, TILES) << "every colour was kept";
+        EXPECT_EQ(steady.kept + steady.unchanged, TILES) << "every colour was kept";
     }
 }
 
@@ -159,6 +159,45 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
     EXPECT_EQ(lit, (std::vector<uint32_t>{48u, 16u | 16u << 16, 48u | 32u << 16}));
     EXPECT_EQ(plan.full, 1u) << "only tile 2 may show a moving shape";
     EXPECT_EQ(origins.back(), 32u);
+}
+
+// A tile of kept colours is drawn once; while it stays one and nothing else
+// draws over it, the picture keeps what it drew.  Anything else in
+// between, and it is drawn again.
+TEST(KeptTilesUnchanged, KeptColoursAreDrawnOnceUntilSomethingDrawsOverThem)
+{
+    // 72 x 48 pixels: 5 x 3 tiles, the last column moved in over the one
+    // before it (x 56 to 71).
+    const glm::uvec2 picture(72u, 48u);
+    const uint32_t count = 15;
+    KeptTiles tiles;
+    tiles.reset(picture, 1u);
+    std::vector<uint8_t> moving(count, 0);
+    std::vector<uint32_t> origins;
+    tiles.plan(moving, origins);
+    tiles.check(std::vector<float>(size_t(picture.x) * picture.y * 4, 1.0f));
+    const auto drawnKept = [&](const std::vector<uint8_t>& movingNow) {
+        const TilePlan plan = tiles.plan(movingNow, origins);
+        EXPECT_EQ(origins.size(), plan.kept + plan.full + plan.lit);
+        EXPECT_EQ(plan.kept + plan.full + plan.lit + plan.unchanged, count);
+        std::set<uint32_t> kept;
+        for (uint32_t i = 0; i < plan.kept; ++i)
+            kept.insert((origins[i] >> 16) / 16 * 5 + ((origins[i] & 0xFFFFu) + 15) / 16); // x 56: column 4
+        return kept;
+    };
+    EXPECT_EQ(drawnKept(moving).size(), count) << "all drawn once";
+    EXPECT_EQ(drawnKept(moving), std::set<uint32_t>{}) << "then left as they are";
+    moving[6] = MOVING_SHAPE;
+    moving[12] = MOVING_SHADOW;
+    EXPECT_EQ(drawnKept(moving), std::set<uint32_t>{});
+    moving.assign(count, 0);
+    EXPECT_EQ(drawnKept(moving), (std::set<uint32_t>{6, 12})) << "drawn otherwise in between";
+    tiles.drawnOver({57u, 5u}, {58u, 5u}); // in tiles 3 and 4 both
+    tiles.drawnOver({20u, 40u}, {40u, 47u});
+    EXPECT_EQ(drawnKept(moving), (std::set<uint32_t>{3, 4, 11, 12}));
+    EXPECT_EQ(drawnKept(moving), std::set<uint32_t>{});
+    tiles.drawnOverAll();
+    EXPECT_EQ(drawnKept(moving).size(), count);
 }
 
 // Tiles of sky alone whose stars hold no glint, with nothing moving near,

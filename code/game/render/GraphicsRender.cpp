@@ -439,6 +439,8 @@ bool Graphics::drawSceneTiles(bool refilled)
         if (held)
             keptTiles.holdFill();
     }
+    if (targetsMade)
+        keptTiles.drawnOverAll();
     std::vector<uint32_t> origins;
     // Snowflakes drawn at the window's size are no moving shape to the scene
     // pass: tiles where only they show take the cheaper programs.  Sky tiles
@@ -585,6 +587,11 @@ void Graphics::drawWindowFlakes()
     windowFlakes.draw(windowFlakesProgram, emptyWindowFlakesProgram, windowFlakeOutlines, window);
     windowFlakes.drawBright(flakeBrightProgram, windowFlakeOutlines, sceneTexture, brightFramebuffers[0],
                             levelSize(0));
+    // Their light is no kept colour's.
+    for (const FlakeOutline& flake : windowFlakeOutlines) {
+        const FlakeOutline bright = renderOutline(flake, levelSize(0), window);
+        keptTiles.drawnOver(bright.first, bright.last);
+    }
 }
 
 // Which of the tiles drawn in full with nothing moving near now have every

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <glm/common.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "MovingTiles.h"
 
@@ -12,6 +13,7 @@ void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFra
     tiles = tileCount(pictureSize);
     sceneProgram = program;
     states.assign(size_t(tiles.x) * tiles.y, UNFILLED);
+    keptDrawn.assign(states.size(), 0);
     candidates.clear();
     // Spread: each quarter of the order takes one tile of every 2 x 2 block.
     const uint32_t step = order == FillOrder::SPREAD ? 2u : 1u;
@@ -80,18 +82,37 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
             return SKY_AND_KEPT;
         return states[t] != FILLING && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
     };
-    const auto listed = listByProgram<PROGRAMS>(program, origins);
+    // The picture still holds the kept colours the last plan drew.
+    const uint32_t count = static_cast<uint32_t>(states.size());
+    std::vector<uint8_t> keptNow(count);
+    for (uint32_t t = 0; t < count; ++t)
+        keptNow[t] = program(t) == KEPT_COLOURS;
+    const auto drawn = [&](uint32_t t) { return keptNow[t] && keptDrawn[t] ? PROGRAMS : program(t); };
+    const auto listed = listByProgram<PROGRAMS + 1>(drawn, origins);
+    keptDrawn = keptNow;
+    plan.unchanged = listed[PROGRAMS];
+    origins.resize(origins.size() - plan.unchanged); // listed last, drawn by none
     plan.kept = listed[KEPT_COLOURS];
     plan.clearSky = listed[CLEAR_SKY];
     plan.sky = listed[SKY_AND_KEPT];
     plan.lit = listed[LIT];
     plan.full = listed[FULL];
     plan.standIn = listed[STAND_IN];
-    const uint32_t count = static_cast<uint32_t>(states.size());
     for (uint32_t t = 0; t < count; ++t)
         if ((states[t] == FILLING || states[t] == UNKNOWN) && !moving[t])
             candidates.push_back(t);
     return plan;
+}
+
+void KeptTiles::drawnOver(glm::uvec2 first, glm::uvec2 last)
+{
+    if (keptDrawn.empty())
+        return;
+    for (uint32_t t = 0; t < keptDrawn.size(); ++t) {
+        const glm::uvec2 o = origin(t);
+        if (glm::all(glm::lessThanEqual(o, last)) && glm::all(glm::greaterThan(o + SCREEN_TILE_SIZE, first)))
+            keptDrawn[t] = 0;
+    }
 }
 
 OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsScene, bool flakes,

@@ -15,6 +15,7 @@
 // shares are spread over the whole picture (each 2 x 2 block of tiles gives
 // one tile to each quarter of the fill), so that every filling frame costs
 // about the same: the ground costs far more to march than the sky.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,13 @@
 // show: the camera rays meet the kept static hits), then `full` for the
 // scene program (`filled` of them filling their kept images in this frame),
 // then `standIn` waiting for their turn.
+// `unchanged` tiles are in no list: kept-colour tiles that the kept tiles'
+// program drew in the last frame too, and that nothing drew over since, so
+// the scene target holds just what it would draw again.
 struct TilePlan {
     uint32_t kept = 0, clearSky = 0, sky = 0, lit = 0, full = 0, standIn = 0;
     uint32_t filled = 0;
+    uint32_t unchanged = 0;
 };
 
 // How the output pass behind a lower render scale draws the window (the
@@ -83,6 +88,12 @@ public:
                   const std::vector<uint8_t>& glints = {});
     // Whether some tiles still wait to be filled.
     bool filling() const { return nextFill < states.size(); }
+    // Something other than the scene pass drew over the pixels from
+    // `first` to `last` (both included) of the picture: the tiles there
+    // are drawn again when next their colours are kept.
+    void drawnOver(glm::uvec2 first, glm::uvec2 last);
+    // The same for the whole picture (a new scene target).
+    void drawnOverAll() { std::fill(keptDrawn.begin(), keptDrawn.end(), uint8_t(0)); }
 
     // The output pass's draw lists, in the plan's order; `moving` as for
     // plan().  `readsScene`: whether tiles that read the scene picture may
@@ -140,6 +151,9 @@ private:
     glm::uvec2 tiles{0u, 0u};
     uint32_t sceneProgram = 0;
     std::vector<uint8_t> states;
+    // 1 for the tiles whose kept colours the picture holds from the last
+    // plan (drawn then, or unchanged), and nothing drew over since.
+    std::vector<uint8_t> keptDrawn;
     // The tiles in the order they are filled; those before `nextFill` are,
     // `fillShare` more each frame.
     std::vector<uint32_t> fillOrder;

@@ -22,6 +22,13 @@ uint32_t renderPixelOf(uint32_t pixel, uint32_t render, uint32_t window)
 
 } // namespace
 
+FlakeOutline renderOutline(const FlakeOutline& flake, glm::uvec2 renderSize, glm::uvec2 window)
+{
+    return {flake.entry,
+            {renderPixelOf(flake.first.x, renderSize.x, window.x), renderPixelOf(flake.first.y, renderSize.y, window.y)},
+            {renderPixelOf(flake.last.x, renderSize.x, window.x), renderPixelOf(flake.last.y, renderSize.y, window.y)}};
+}
+
 bool flakesWithinBudget(const std::vector<FlakeOutline>& flakes, glm::uvec2 window, bool drawnLastFrame)
 {
     uint64_t pixels = 0;
@@ -108,11 +115,8 @@ void WindowFlakes::drawBright(uint32_t program, const std::vector<FlakeOutline>&
 {
     sprites.clear();
     for (const FlakeOutline& flake : flakes) {
-        const glm::uvec2 first(renderPixelOf(flake.first.x, renderSize.x, pictureSize.x),
-                               renderPixelOf(flake.first.y, renderSize.y, pictureSize.y));
-        const glm::uvec2 last(renderPixelOf(flake.last.x, renderSize.x, pictureSize.x),
-                              renderPixelOf(flake.last.y, renderSize.y, pictureSize.y));
-        addSprites(flake.entry, first, last);
+        const FlakeOutline bright = renderOutline(flake, renderSize, pictureSize);
+        addSprites(flake.entry, bright.first, bright.last);
     }
     if (sprites.empty())
         return;

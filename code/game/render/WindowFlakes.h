@@ -32,6 +32,10 @@ constexpr uint32_t WINDOW_FLAKES_PIXEL_SHARE = 8;
 constexpr uint32_t WINDOW_FLAKES_RESUME_SHARE = 10;
 bool flakesWithinBudget(const std::vector<FlakeOutline>& flakes, glm::uvec2 window, bool drawnLastFrame);
 
+// The render pixels whose bright part a flake drawn over window pixels
+// `flake` lights, at `renderSize` pixels to `window`.
+FlakeOutline renderOutline(const FlakeOutline& flake, glm::uvec2 renderSize, glm::uvec2 window);
+
 class WindowFlakes {
 public:
     WindowFlakes() = default;

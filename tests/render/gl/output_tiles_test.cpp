@@ -257,6 +257,28 @@ TEST_F(OutputTiles, FlakesGoneLeaveNothingBehind)
     EXPECT_TRUE(after == anew);
 }
 
+// The scene pass leaves the tiles of kept colours it drew in the last frame
+// as they are; flakes drawn at the window's size add their light to the
+// scene's bright part there.  When they are gone, so is their light: the
+// frame shows what it shows with every tile drawn again.
+TEST_F(OutputTiles, FlakeLightGoesWithTheFlakes)
+{
+    fillAtFullScale();
+    frame(2);
+    frame(2);
+    ASSERT_TRUE(graphics->windowFlakesDrawn);
+    std::vector<ObjectId> half; // the ordinary scene's flakes are objects 104 to 143
+    for (ObjectId id = 104; id < 124; ++id)
+        half.push_back(id);
+    scene.removeObjects(half);
+    const std::vector<uint8_t> after = frame(3);
+    EXPECT_GT(graphics->scenePlan.unchanged, 0u);
+    graphics->keptTiles.drawnOverAll();
+    const std::vector<uint8_t> redrawn = frame(3);
+    EXPECT_EQ(graphics->scenePlan.unchanged, 0u);
+    EXPECT_TRUE(after == redrawn);
+}
+
 // Each flake pixel marches at the window's size: a busy moment, flakes over
 // a fifth of the window, would cost more than the rest of the frame, so
 // then they are scaled up with the rest, as the scene pass leaves them in.
