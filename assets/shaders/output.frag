@@ -59,7 +59,11 @@ layout(binding = 6) uniform sampler2D in_fullSizeColour;
 // where the sky shows, the stars twinkling at the time `in_time` (seconds).
 layout(binding = 7) uniform sampler2D in_windowStarSteady; // a: the glint's twinkle phase
 layout(binding = 8) uniform sampler2D in_windowStarGlint;
+// The steady stars again (rgb), with the snow's brightness (alpha): one
+// lookup for both where no glint shows.
 layout(binding = 9) uniform sampler2D in_windowSnow;
+// 1 with the window's stars and snow, 0 without (an empty unit reads alpha 1).
+layout(location = 15) uniform float in_skyDetail;
 layout(location = 14) uniform float in_time;
 // The snowflakes at the window's size (window_flakes.frag): a flake's
 // colour, alpha 1, where one shows; 0 elsewhere.
@@ -74,13 +78,13 @@ layout(binding = 10) uniform sampler2D in_windowFlakes;
 vec3 WindowSkyDetail()
 {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 steady = texelFetch(in_windowStarSteady, pixel, 0);
-    vec3 stars = steady.rgb;
+    vec4 starsAndSnow = texelFetch(in_windowSnow, pixel, 0);
+    vec3 stars = starsAndSnow.rgb;
     if (OUTPUT_GLINTS) {
-        float twinkle = StarTwinkle(in_time, steady.a);
+        float twinkle = StarTwinkle(in_time, texelFetch(in_windowStarSteady, pixel, 0).a);
         stars += texelFetch(in_windowStarGlint, pixel, 0).rgb * (twinkle * twinkle);
     }
-    return SNOW_COLOUR * texelFetch(in_windowSnow, pixel, 0).r + stars;
+    return (SNOW_COLOUR * starsAndSnow.a + stars) * in_skyDetail;
 }
 
 // The bilinear weights of the four texels around a point, in the order a

@@ -1,14 +1,22 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // One flake of the falling snow over its sprite's pixels (snow_sprites.vert),
-// added into the picture's snow (one channel: the snow's brightness).  A
+// added into the picture's snow (the snow's brightness).  A
 // sprite's square reaches past its box on the shorter side, where another
 // sprite of the same flake may lie: those pixels are left to it.
+// RESTORES_STARS: the program that puts the stars back under last frame's
+// sprites in a picture that holds the stars in rgb and the snow in alpha
+// (the window's, SnowPicture::drawOverStars): the star field's steady part
+// from `in_stars`, no snow.
+layout(constant_id = 0) const bool RESTORES_STARS = false;
 layout(location = 0) uniform vec2 in_resolution;
+layout(binding = 0) uniform sampler2D in_stars;
 layout(location = 0) flat in vec4 in_cellAndShift;
 layout(location = 1) flat in vec4 in_sizeXCentre;
 layout(location = 2) flat in uvec2 in_pixels;
-layout(location = 0) out float out_snow;
+// The flake's light in every channel: a picture of the snow alone keeps the
+// first, one over the stars the fourth.
+layout(location = 0) out vec4 out_snow;
 
 #include "scene/snow_flake.glsl"
 
@@ -19,11 +27,15 @@ void main()
     uvec2 last = in_pixels >> 16u;
     if (any(lessThan(pixel, first)) || any(greaterThan(pixel, last)))
         discard;
+    if (RESTORES_STARS) {
+        out_snow = vec4(texelFetch(in_stars, ivec2(pixel), 0).rgb, 0.0);
+        return;
+    }
     SnowFlake flake;
     flake.cell = in_cellAndShift.xy;
     flake.cellSize = in_sizeXCentre.x;
     flake.x = in_sizeXCentre.y;
     flake.centre = in_sizeXCentre.zw;
     vec2 screenUv = gl_FragCoord.xy / in_resolution.x; // both axes over the width
-    out_snow = SnowFlakeLight(flake, screenUv + in_cellAndShift.zw);
+    out_snow = vec4(SnowFlakeLight(flake, screenUv + in_cellAndShift.zw));
 }

@@ -176,6 +176,9 @@ public:
     // its own program.
     SnowPicture sceneSnow, standInSnow;
     uint32_t snowSpritesProgram = 0;
+    // The same made to put the window's stars back under the last frame's
+    // flakes (its snow picture holds both).
+    uint32_t snowRestoreProgram = 0;
     // The snow layers' shifts of the frame, for every snow picture.
     FrameSnowLayerShifts snowShifts;
     // The stars averaged over the window pixels each render pixel covers.

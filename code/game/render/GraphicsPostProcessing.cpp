@@ -29,6 +29,7 @@ constexpr GLint OUTPUT_RESOLUTION = 11;
 constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
 constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
 constexpr GLint OUTPUT_TIME = 14;
+constexpr GLint OUTPUT_SKY_DETAIL = 15;
 constexpr GLuint OUTPUT_SCENE_UNIT = 0, OUTPUT_BRIGHT_UNIT = 1, OUTPUT_SUM_UNIT = 2;
 constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
@@ -116,6 +117,8 @@ void Graphics::drawUpscale()
         // As the scene shader counts it.
         if (active.takes(OUTPUT_TIME, GL_FLOAT))
             glUniform1f(OUTPUT_TIME, float(frameCount) / float(STEPS_PER_SECOND));
+        if (active.takes(OUTPUT_SKY_DETAIL, GL_FLOAT))
+            glUniform1f(OUTPUT_SKY_DETAIL, detail ? 1.0f : 0.0f);
         if (active.takes(OUTPUT_RESOLUTION, GL_FLOAT_VEC2))
             setSize(OUTPUT_RESOLUTION, window);
     }

@@ -72,6 +72,8 @@ constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
 constexpr ShaderConstant CLEAR_SKY_TILES_ONLY = {5, 1};
 // The star field program that averages the window's own field.
 constexpr ShaderConstant STARS_FROM_WINDOW_FIELD = {0, 1};
+// The snow's program that puts the window's stars back under last frame's flakes.
+constexpr ShaderConstant RESTORES_STARS = {0, 1};
 // The window flakes' program that empties their picture where flakes were.
 constexpr ShaderConstant EMPTIES_WINDOW_FLAKES = {0, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program, and
@@ -137,6 +139,7 @@ Graphics::~Graphics()
     deleteProgram(skyStarsFromWindowProgram);
     windowSnow.destroy();
     deleteProgram(snowSpritesProgram);
+    deleteProgram(snowRestoreProgram);
     windowFlakes.destroy();
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteStorageBuffer(entryBuffer);
@@ -192,6 +195,7 @@ bool Graphics::init()
     }
     if (buildShader(shaders[SHADER_SNOW_SPRITES_VERT], vertexShader)) {
         linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowSpritesProgram);
+        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowRestoreProgram, &RESTORES_STARS);
         glDeleteShader(vertexShader);
     }
     if (buildShader(shaders[SHADER_WINDOW_FLAKES_VERT], vertexShader)) {
@@ -213,7 +217,8 @@ bool Graphics::init()
         upscaleShadedTilesProgram == 0 ||
         upscaleSolidTilesProgram == 0 ||
         upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
-        emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowSpritesProgram == 0) {
+        emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowSpritesProgram == 0 ||
+        snowRestoreProgram == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -278,7 +283,8 @@ void Graphics::renderScene()
     windowFlakesDrawn = canDrawWindowFlakes(refilled);
     sceneSnow.draw(snowSpritesProgram, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.whole())
-        windowSnow.draw(snowSpritesProgram, frameCount, shifts, windowSize());
+        windowSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, windowStarField.steadyTexture, frameCount,
+                                 shifts, windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.

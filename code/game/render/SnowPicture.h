@@ -29,7 +29,15 @@ public:
     // is no picture.  The caller has a vertex array bound; the bound
     // program, framebuffer, viewport and storage binding 4 change.
     bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size);
-    // The picture (R32F), 0 when there is none.
+    // The same over the stars: the picture (RGBA32F) holds `stars` (a
+    // texture of its size: the star field's steady part) in rgb and the
+    // snow's brightness in alpha, so that one lookup gives both.  Instead
+    // of being cleared each frame, it has the stars put back under the last
+    // frame's flakes with `restoreProgram` (snow_sprites.frag made to), all
+    // over when it is new.  Unit 0's texture changes too.
+    bool drawOverStars(uint32_t program, uint32_t restoreProgram, uint32_t stars, uint32_t frameCount,
+                       const glm::vec2* shifts, glm::uvec2 size);
+    // The picture (R32F, or RGBA32F over the stars), 0 when there is none.
     uint32_t texture() const { return pictureTexture; }
     // Deletes what exists (GL calls only then).
     void destroy();
@@ -40,6 +48,9 @@ public:
 
 private:
     std::vector<SnowFlakeSprite> sprites;
+    // Over the stars: the last frame's sprites, where the stars go back.
+    std::vector<SnowFlakeSprite> lastSprites;
+    uint32_t pictureStars = 0;
     GrowingStorage spriteBuffer;
     uint32_t framebuffer = 0, pictureTexture = 0;
     glm::uvec2 pictureSize{0u, 0u};

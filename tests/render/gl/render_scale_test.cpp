@@ -172,9 +172,10 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     ASSERT_TRUE(graphics->skyDetailLater());
     const std::vector<float> steady = readFloats(graphics->windowStarField.framebuffer, GL_COLOR_ATTACHMENT0);
     const std::vector<float> glint = readFloats(graphics->windowStarField.framebuffer, GL_COLOR_ATTACHMENT1);
+    // The window's snow lies over its stars: its brightness in alpha.
     std::vector<float> snowLight(size_t(WIDTH) * HEIGHT);
     glBindTexture(GL_TEXTURE_2D, graphics->windowSnow.texture());
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, snowLight.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_FLOAT, snowLight.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 
     const uint32_t limit = graphics->maxTargetExtent;

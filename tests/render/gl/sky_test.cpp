@@ -190,6 +190,55 @@ TEST_F(Sky, SnowPicturesGiveEveryLayersSnowExactly)
     EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
 
+// The window's snow is drawn over its stars: the picture holds the star
+// field's steady part and the snow's brightness, and rather than being
+// cleared each frame it has the stars put back under the last frame's
+// flakes.  Frame after frame (the flakes falling on, sprites large and
+// small) it must hold just the stars and just that frame's snow, bit for bit.
+TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
+{
+    const glm::uvec2 size(320, 240);
+    Scene scene;
+    Graphics graphics(scene, float(size.x), float(size.y));
+    ASSERT_TRUE(graphics.init());
+    StarField field;
+    glBindVertexArray(graphics.quadVertexArray);
+    ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, size));
+    std::vector<float> steady(size_t(size.x) * size.y * 4);
+    glBindTexture(GL_TEXTURE_2D, field.steadyTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, steady.data());
+    SnowPicture overStars, alone;
+    for (const auto& [frame, largestSprite] : {std::pair{1u, 0u}, {2u, 0u}, {40u, 3u}, {41u, 0u}, {900u, 2u}}) {
+        SCOPED_TRACE(frame);
+        const float seconds = float(frame) / float(STEPS_PER_SECOND);
+        glm::vec2 shifts[SNOW_LAYER_COUNT];
+        snowLayerShifts(seconds, shifts);
+        overStars.largestSprite = alone.largestSprite = largestSprite;
+        ASSERT_TRUE(overStars.drawOverStars(graphics.snowSpritesProgram, graphics.snowRestoreProgram,
+                                            field.steadyTexture, frame, shifts, size));
+        ASSERT_TRUE(alone.draw(graphics.snowSpritesProgram, frame, shifts, size));
+        std::vector<float> both(steady.size()), snow(steady.size() / 4);
+        glBindTexture(GL_TEXTURE_2D, overStars.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
+        glBindTexture(GL_TEXTURE_2D, alone.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, snow.data());
+        size_t wrong = 0, snowy = 0;
+        for (size_t p = 0; p < snow.size(); ++p) {
+            const float expected[4] = {steady[p * 4], steady[p * 4 + 1], steady[p * 4 + 2], snow[p]};
+            wrong += std::memcmp(&both[p * 4], expected, sizeof expected) != 0;
+            snowy += snow[p] > 0.0f;
+        }
+        EXPECT_EQ(wrong, 0u) << "of " << snow.size() << " pixels";
+        EXPECT_GT(snowy, snow.size() / 400) << "flakes do fall in the picture";
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    overStars.destroy();
+    alone.destroy();
+    destroyStarField(field);
+    EXPECT_TRUE(gltest::takeGLErrors().empty());
+}
+
 // The renderer lists flakes by its own hash of each cell and the shader
 // draws them by its hash; a GPU whose hash differs in the last bit draws a
 // flake elsewhere than it was listed for (cut off square at tile edges), or
