@@ -62,8 +62,11 @@ layout(location = 11) uniform bool in_flakesLater;
 // The sky's colour, and in `detail` its stars and falling snow.
 vec3 SkyColor(out vec3 detail)
 {
-    vec3 starLight = Background_StarLight(g_timeSec, gl_FragCoord.xy, in_resolution, !SCENE_CLEAR_SKY_TILES);
-    vec3 snow = Background_Snow(gl_FragCoord.xy);
+    vec4 starsAndSnow = Background_StarsAndSnow(gl_FragCoord.xy);
+    vec3 starLight = starsAndSnow.rgb;
+    if (!SCENE_CLEAR_SKY_TILES) // the clear sky tiles' stars hold no glint
+        starLight += Background_Glint(g_timeSec, gl_FragCoord.xy, in_resolution);
+    vec3 snow = SNOW_COLOUR * starsAndSnow.a;
     detail = snow + starLight;
     return snow + (starLight + Background_Gradient(gl_FragCoord.xy, in_resolution));
 }

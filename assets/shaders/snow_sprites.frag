@@ -6,11 +6,11 @@
 // sprite of the same flake may lie: those pixels are left to it.
 // RESTORES_STARS: the program that puts the stars back under last frame's
 // sprites in a picture that holds the stars in rgb and the snow in alpha
-// (the window's, SnowPicture::drawOverStars): the star field's steady part
-// from `in_stars`, no snow.
+// (SnowPicture::drawOverStars): the star field's steady part from
+// `in_stars`, looked up as the scene shader's sky looks it up, no snow.
 layout(constant_id = 0) const bool RESTORES_STARS = false;
 layout(location = 0) uniform vec2 in_resolution;
-layout(binding = 0) uniform sampler2D in_stars;
+layout(binding = 15) uniform sampler2D in_stars;
 layout(location = 0) flat in vec4 in_cellAndShift;
 layout(location = 1) flat in vec4 in_sizeXCentre;
 layout(location = 2) flat in uvec2 in_pixels;
@@ -28,7 +28,7 @@ void main()
     if (any(lessThan(pixel, first)) || any(greaterThan(pixel, last)))
         discard;
     if (RESTORES_STARS) {
-        out_snow = vec4(texelFetch(in_stars, ivec2(pixel), 0).rgb, 0.0);
+        out_snow = vec4(textureLod(in_stars, gl_FragCoord.xy / in_resolution, 0.0).rgb, 0.0);
         return;
     }
     SnowFlake flake;

@@ -15,20 +15,21 @@ layout(location = 9) uniform vec2 in_windowSize;
 layout(binding = 5) uniform sampler2D in_starSteady; // a: the glint's twinkle phase
 layout(binding = 6) uniform sampler2D in_starGlint;
 
-// The stars at a pixel of a `resolution` picture that covers the whole
-// window, from the star field: at the window's size the window pixel's own,
-// in a smaller picture the average of the window pixels the pixel covers.
-// Only the twinkle is worked out here.  Without `glints` (a constant, where
-// the field holds none) their lookup is left out.
-vec3 Background_StarLight(float time, vec2 fragCoord, vec2 resolution, bool glints)
+// A big star's glint at a pixel of a `resolution` picture that covers the
+// whole window, from the star field, twinkling at `time`: at the window's
+// size the window pixel's own, in a smaller picture the average of the
+// window pixels the pixel covers.  Only the twinkle is worked out here.
+vec3 Background_Glint(float time, vec2 fragCoord, vec2 resolution)
 {
     vec2 at = fragCoord / resolution;
-    vec4 steady = textureLod(in_starSteady, at, 0.0);
-    if (!glints)
-        return steady.rgb;
-    vec3 glint = textureLod(in_starGlint, at, 0.0).rgb;
-    float twinkle = StarTwinkle(time, steady.a);
-    return steady.rgb + glint * (twinkle * twinkle);
+    float twinkle = StarTwinkle(time, textureLod(in_starSteady, at, 0.0).a);
+    return textureLod(in_starGlint, at, 0.0).rgb * (twinkle * twinkle);
+}
+
+// The stars there: the steady ones and the glint.
+vec3 Background_StarLight(float time, vec2 fragCoord, vec2 resolution)
+{
+    return textureLod(in_starSteady, fragCoord / resolution, 0.0).rgb + Background_Glint(time, fragCoord, resolution);
 }
 
 // The sky's gradient at a pixel of such a picture: it is linear, so its
@@ -38,16 +39,14 @@ vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
     return SkyGradient(fragCoord.y * (in_windowSize.y / resolution.y), in_windowSize.y);
 }
 
-// The frame's falling snow at each pixel of the picture drawn
-// (SnowPicture.h): the brightness of the flakes over it, drawn flake by
-// flake before the pass.
+// The frame's falling snow at each pixel of the picture drawn, over its
+// steady stars (SnowPicture::drawOverStars): rgb the field's steady stars
+// as Background_StarLight takes them, alpha the brightness of the flakes
+// over the pixel, drawn flake by flake before the pass.
 layout(binding = 10) uniform sampler2D in_snowPicture;
 
 #include "snow_flake.glsl"
 
-vec3 Background_Snow(vec2 fragCoord)
-{
-    return SNOW_COLOUR * texelFetch(in_snowPicture, ivec2(fragCoord), 0).r;
-}
+vec4 Background_StarsAndSnow(vec2 fragCoord) { return texelFetch(in_snowPicture, ivec2(fragCoord), 0); }
 
 #endif

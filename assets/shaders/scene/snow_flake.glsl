@@ -1,6 +1,6 @@
 // One flake of the falling snow, as the snow pictures draw it
 // (snow_sprites.vert and .frag, each flake over the pixels it can reach),
-// and the snow's colour, which the sky (Background_Snow) and the output pass
+// and the snow's colour, which the sky (scene.frag's SkyColor) and the output pass
 // give it.
 #ifndef SCENE_SNOW_FLAKE_GLSL
 #define SCENE_SNOW_FLAKE_GLSL

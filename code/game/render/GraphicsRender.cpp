@@ -281,10 +281,10 @@ void Graphics::renderScene()
     // sky leaves it out.
     const glm::vec2* shifts = snowShifts.of(frameCount);
     windowFlakesDrawn = canDrawWindowFlakes(refilled);
-    sceneSnow.draw(snowSpritesProgram, frameCount, shifts, levelSize(0));
+    sceneSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.whole())
-        windowSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, windowStarField.steadyTexture, frameCount,
-                                 shifts, windowSize());
+        windowSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, windowStarField, frameCount, shifts,
+                                 windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.
@@ -402,7 +402,8 @@ void Graphics::bindSnowPicture(const SnowPicture& snow)
 void Graphics::drawStandIn()
 {
     // Its own snow first: the sprites take their own program and target.
-    standInSnow.draw(snowSpritesProgram, frameCount, snowShifts.of(frameCount), standIn.size);
+    standInSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount,
+                              snowShifts.of(frameCount), standIn.size);
     bindSnowPicture(standInSnow);
     glUseProgram(sceneProgram);
     bindStaticSceneCache(standIn.cache, staticSceneKey(sceneDigest, standIn.size));

@@ -15,39 +15,46 @@ constexpr GLint SPRITES_RESOLUTION = 0;
 constexpr GLint SPRITES_FRAME_COUNT = 7;
 constexpr GLint SPRITES_SNOW_LAYER_SHIFT = 16;
 constexpr GLuint SPRITES_BINDING = 4;
+// Where the restoring program reads the stars (snow_sprites.frag).
+constexpr GLuint RESTORE_STARS_UNIT = 15;
 // The squares that put the stars back all over a new picture: no point is
 // drawn larger than this.
 constexpr uint32_t MAX_RESTORE_SIDE = 64;
 
 } // namespace
 
-bool SnowPicture::draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
+bool SnowPicture::drawOverStars(uint32_t program, uint32_t restoreProgram, const StarField& stars,
+                                uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
 {
-    return drawOverStars(program, 0, 0, frameCount, shifts, size);
+    return drawSnow(program, restoreProgram, &stars, frameCount, shifts, size);
 }
 
-// Without stars (0), the snow alone.
-bool SnowPicture::drawOverStars(uint32_t program, uint32_t restoreProgram, uint32_t stars, uint32_t frameCount,
-                                const glm::vec2* shifts, glm::uvec2 size)
+bool SnowPicture::drawSnow(uint32_t program, uint32_t restoreProgram, const StarField* stars, uint32_t frameCount,
+                           const glm::vec2* shifts, glm::uvec2 size)
 {
     if (maxPointSide == 0)
         maxPointSide = largestPointSide();
-    if (pictureTexture == 0 || pictureSize != size || pictureStars != stars) {
+    const bool over = stars != nullptr;
+    if (pictureTexture == 0 || pictureSize != size || overStars != over) {
         deleteRenderTarget(framebuffer, pictureTexture);
         // Sums in single precision, in the scene shader's order.
-        if (!createRenderTarget(size.x, size.y, stars != 0 ? GL_RGBA32F : GL_R32F, framebuffer, pictureTexture))
+        if (!createRenderTarget(size.x, size.y, over ? GL_RGBA32F : GL_R32F, framebuffer, pictureTexture))
             return false;
         pictureSize = size;
-        pictureStars = stars;
+        overStars = over;
+        starsTexture = 0;
+    }
+    if (over && (starsTexture != stars->steadyTexture || starsDraws != stars->draws || starsTexture == 0)) {
+        // New stars: they go back all over, in squares.
+        starsTexture = stars->steadyTexture;
+        starsDraws = stars->draws;
         lastSprites.clear();
-        // Over the stars, new: they go back all over, in squares.
         const uint32_t square = std::min(MAX_RESTORE_SIDE, maxPointSide);
-        if (stars != 0)
-            for (uint32_t y = 0; y < size.y; y += square)
-                for (uint32_t x = 0; x < size.x; x += square) {
-                    const glm::uvec2 last = glm::min(glm::uvec2(x, y) + square, size) - 1u;
-                    lastSprites.push_back({{0u, 0u}, x | last.x << 16, y | last.y << 16});
-                }
+        for (uint32_t y = 0; y < size.y; y += square)
+            for (uint32_t x = 0; x < size.x; x += square) {
+                const glm::uvec2 last = glm::min(glm::uvec2(x, y) + square, size) - 1u;
+                lastSprites.push_back({{0u, 0u}, x | last.x << 16, y | last.y << 16});
+            }
     }
 
     const uint32_t side = largestSprite != 0 ? std::min(largestSprite, maxPointSide) : maxPointSide;
@@ -62,15 +69,19 @@ bool SnowPicture::drawOverStars(uint32_t program, uint32_t restoreProgram, uint3
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     const glm::vec2 resolution(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (stars == 0) {
+    if (!over) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else if (restored > 0) {
         glUseProgram(restoreProgram);
         glUniform2fv(SPRITES_RESOLUTION, 1, &resolution.x);
-        glBindTexture(GL_TEXTURE_2D, stars);
+        GLint activeUnit = GL_TEXTURE0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+        glActiveTexture(GL_TEXTURE0 + RESTORE_STARS_UNIT);
+        glBindTexture(GL_TEXTURE_2D, starsTexture);
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(restored));
         glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(static_cast<GLenum>(activeUnit));
     }
     if (!sprites.empty()) {
         glUseProgram(program);
@@ -82,7 +93,7 @@ bool SnowPicture::drawOverStars(uint32_t program, uint32_t restoreProgram, uint3
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(GL_ONE, GL_ONE);
-        if (stars != 0)
+        if (over)
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
         glDrawArrays(GL_POINTS, static_cast<GLint>(restored), static_cast<GLsizei>(sprites.size()));
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -92,7 +103,7 @@ bool SnowPicture::drawOverStars(uint32_t program, uint32_t restoreProgram, uint3
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
     lastSprites.clear();
-    if (stars != 0)
+    if (over)
         lastSprites = sprites;
     return true;
 }
@@ -101,7 +112,8 @@ void SnowPicture::destroy()
 {
     deleteRenderTarget(framebuffer, pictureTexture);
     pictureSize = glm::uvec2(0u);
-    pictureStars = 0;
+    overStars = false;
+    starsTexture = 0;
     lastSprites.clear();
     spriteBuffer.destroy();
 }

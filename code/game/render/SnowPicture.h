@@ -15,6 +15,7 @@
 
 #include "RenderResources.h"
 #include "SnowFlakeSprites.h"
+#include "StarField.h"
 
 class SnowPicture {
 public:
@@ -28,14 +29,18 @@ public:
     // again on a change of size.  False when it cannot be made: then there
     // is no picture.  The caller has a vertex array bound; the bound
     // program, framebuffer, viewport and storage binding 4 change.
-    bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size);
-    // The same over the stars: the picture (RGBA32F) holds `stars` (a
-    // texture of its size: the star field's steady part) in rgb and the
-    // snow's brightness in alpha, so that one lookup gives both.  Instead
-    // of being cleared each frame, it has the stars put back under the last
-    // frame's flakes with `restoreProgram` (snow_sprites.frag made to), all
-    // over when it is new.  Unit 0's texture changes too.
-    bool drawOverStars(uint32_t program, uint32_t restoreProgram, uint32_t stars, uint32_t frameCount,
+    bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
+    {
+        return drawSnow(program, 0, nullptr, frameCount, shifts, size);
+    }
+    // The same over the stars: the picture (RGBA32F) holds the steady part
+    // of `stars` (a field over the same window; none if it has no texture)
+    // in rgb, as the scene shader's sky reads it, and the snow's brightness
+    // in alpha, so that one lookup gives both.  Instead of being cleared
+    // each frame, it has the stars put back under the last frame's flakes
+    // with `restoreProgram` (snow_sprites.frag made to), all over when the
+    // picture or the field is new.
+    bool drawOverStars(uint32_t program, uint32_t restoreProgram, const StarField& stars, uint32_t frameCount,
                        const glm::vec2* shifts, glm::uvec2 size);
     // The picture (R32F, or RGBA32F over the stars), 0 when there is none.
     uint32_t texture() const { return pictureTexture; }
@@ -47,10 +52,16 @@ public:
     uint32_t largestSprite = 0;
 
 private:
+    // Over `stars`, or alone (nullptr).
+    bool drawSnow(uint32_t program, uint32_t restoreProgram, const StarField* stars, uint32_t frameCount,
+                  const glm::vec2* shifts, glm::uvec2 size);
+
     std::vector<SnowFlakeSprite> sprites;
     // Over the stars: the last frame's sprites, where the stars go back.
     std::vector<SnowFlakeSprite> lastSprites;
-    uint32_t pictureStars = 0;
+    // Over the stars: the field's texture and draws the stars came from.
+    bool overStars = false;
+    uint32_t starsTexture = 0, starsDraws = 0;
     GrowingStorage spriteBuffer;
     uint32_t framebuffer = 0, pictureTexture = 0;
     glm::uvec2 pictureSize{0u, 0u};

@@ -99,6 +99,7 @@ bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::u
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
     field.rowsDrawn = first + count;
+    ++field.draws;
     if (field.marksGlintTiles)
         markGlintTiles(field, first, count);
     return true;

@@ -21,6 +21,9 @@ struct StarField {
     // pictureSize.y.
     uint32_t rowsDrawn = 0;
     bool whole() const { return framebuffer != 0 && rowsDrawn >= pictureSize.y; }
+    // Counts the draws into the field, for pictures made from it
+    // (SnowPicture::drawOverStars) to know when it changed.
+    uint32_t draws = 0;
 
     // Set for the window's own field: which 16 x 16 tiles (tileCount, as
     // KeptTiles places them) hold a glint is read back as the rows are

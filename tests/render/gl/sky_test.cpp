@@ -214,8 +214,8 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
         glm::vec2 shifts[SNOW_LAYER_COUNT];
         snowLayerShifts(seconds, shifts);
         overStars.largestSprite = alone.largestSprite = largestSprite;
-        ASSERT_TRUE(overStars.drawOverStars(graphics.snowSpritesProgram, graphics.snowRestoreProgram,
-                                            field.steadyTexture, frame, shifts, size));
+        ASSERT_TRUE(overStars.drawOverStars(graphics.snowSpritesProgram, graphics.snowRestoreProgram, field, frame,
+                                            shifts, size));
         ASSERT_TRUE(alone.draw(graphics.snowSpritesProgram, frame, shifts, size));
         std::vector<float> both(steady.size()), snow(steady.size() / 4);
         glBindTexture(GL_TEXTURE_2D, overStars.texture());
@@ -231,6 +231,23 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
         EXPECT_EQ(wrong, 0u) << "of " << snow.size() << " pixels";
         EXPECT_GT(snowy, snow.size() / 400) << "flakes do fall in the picture";
     }
+    // The field drawn again, for a larger window (its pixels' averages):
+    // the picture takes its stars all over.
+    destroyStarField(field);
+    ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, size * 2u));
+    glBindTexture(GL_TEXTURE_2D, field.steadyTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, steady.data());
+    glm::vec2 shifts[SNOW_LAYER_COUNT];
+    snowLayerShifts(0.5f, shifts);
+    ASSERT_TRUE(overStars.drawOverStars(graphics.snowSpritesProgram, graphics.snowRestoreProgram, field, 30, shifts,
+                                        size));
+    std::vector<float> both(steady.size());
+    glBindTexture(GL_TEXTURE_2D, overStars.texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
+    size_t starsWrong = 0;
+    for (size_t p = 0; p < both.size(); p += 4)
+        starsWrong += std::memcmp(&both[p], &steady[p], 3 * sizeof(float)) != 0;
+    EXPECT_EQ(starsWrong, 0u);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     overStars.destroy();
