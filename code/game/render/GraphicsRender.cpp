@@ -281,7 +281,14 @@ void Graphics::renderScene()
     // sky leaves it out.
     const glm::vec2* shifts = snowShifts.of(frameCount);
     windowFlakesDrawn = canDrawWindowFlakes(refilled);
-    sceneSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount, shifts, levelSize(0));
+    // The frame that made the targets shows the stand-in alone (its own
+    // snow): the scene's snow waits for the next, spreading the first
+    // writes of the new targets over two frames.
+    const glm::uvec2 size = levelSize(0);
+    const bool standInAlone = refilled && targetsMade && standIn.size.x != 0 && staticFillFrames > 1 &&
+                              size.x >= SCREEN_TILE_SIZE && size.y >= SCREEN_TILE_SIZE;
+    if (!standInAlone)
+        sceneSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount, shifts, size);
     if (hasFullSizeStatic() && windowStarField.whole())
         windowSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, windowStarField, frameCount, shifts,
                                  windowSize());
