@@ -239,6 +239,9 @@ public:
     // change of scale): that frame pays for their first writes and for the
     // star fields of a new size, so a spread fill starts with the next one.
     bool targetsMade = false;
+    // Whether the window-size static scene was made in this frame: it fills
+    // nothing yet, the frame having paid for its first writes.
+    bool fullSizeMadeNow = false;
     // Whether the last scene pass filled kept images emptied by a resize, a
     // change of scale, another camera or a changed static entry, marching
     // the static scene there: a frame that says nothing about the machine's
@@ -251,6 +254,10 @@ private:
     // The targets at the render size, and the window-size static scene.
     void destroyScaledTargets();
     void destroyFullSizeStatic();
+    // Whether a lower render scale keeps the static scene at the window's
+    // size too (the driver can make targets that large), and making it.
+    bool wantsFullSizeStatic() const;
+    bool makeFullSizeStatic();
     // The frame's camera and static entries (staticSceneDigest), for the
     // keys of every kept image the scene pass draws into: worked out as
     // the pass starts.

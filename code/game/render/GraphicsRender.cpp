@@ -255,6 +255,8 @@ bool Graphics::init()
 
 void Graphics::renderScene()
 {
+    // The window-size static scene, a frame after the targets it goes with.
+    fullSizeMadeNow = !targetsMade && !hasFullSizeStatic() && wantsFullSizeStatic() && makeFullSizeStatic();
     uploadScene();
     sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
     movingOutlines.emplace(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z));
@@ -310,11 +312,11 @@ void Graphics::renderScene()
 
     bindScenePicture();
     refilledStaticScene = drawSceneTiles(refilled);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
     targetsMade = false;
     if (hasFullSizeStatic() && fillFullSizeStatic())
         refilledStaticScene = true;
 
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
     if (windowFlakesDrawn)
         drawWindowFlakes();
     glBindVertexArray(0);
@@ -543,8 +545,11 @@ bool Graphics::fillFullSizeStatic()
 {
     const glm::uvec2 window = windowSize();
     const bool refilled = bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
-    if (refilled || !fullSizeTiles.matches(window, staticFillProgram))
+    if (refilled || !fullSizeTiles.matches(window, staticFillProgram)) {
         fullSizeTiles.reset(window, staticFillProgram, 1u, FillOrder::ROWS);
+        if (fullSizeMadeNow)
+            fullSizeTiles.holdFill();
+    }
     // The pace follows the scale, which may change while it fills.
     const glm::uvec2 render = levelSize(0);
     const double share = double(render.x) * render.y / (double(window.x) * window.y);

@@ -117,22 +117,12 @@ bool Graphics::makeRenderTargets()
     // as that is: the picture is still right.
     if (!createStandInPicture(sceneSize, standIn))
         std::printf("Failed to make the stand-in picture\n");
-    // Without the window-size static scene a lower scale shows only its own
-    // pixels, scaled up.
-    // It does not change with the scale, so it stays from one scale to the
-    // next while the window keeps its size.
-    const glm::uvec2 window = windowSize();
-    const bool smaller = sceneSize.x < window.x || sceneSize.y < window.y;
-    const bool wanted = smaller && window.x <= maxTargetExtent && window.y <= maxTargetExtent;
-    if (!wanted || fullSizeExtent != window)
+    // The window-size static scene does not change with the scale, so it
+    // stays from one scale to the next while the window keeps its size.  A
+    // new one is made in the next frame (makeFullSizeStatic): this one pays
+    // for the first writes of the rest.
+    if (!wantsFullSizeStatic() || fullSizeExtent != windowSize())
         destroyFullSizeStatic();
-    if (wanted && !hasFullSizeStatic()) {
-        if (createRenderTarget(window.x, window.y, GL_R8, fullSizeFramebuffer, fullSizeTexture) &&
-            createStaticSceneCache(window, fullSizeCache))
-            fullSizeExtent = window;
-        else
-            destroyFullSizeStatic();
-    }
 
     // The scene pass writes colour and brightness at once.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
@@ -144,6 +134,28 @@ bool Graphics::makeRenderTargets()
         destroyRenderTargets();
     }
     return complete;
+}
+
+// Without the window-size static scene a lower scale shows only its own
+// pixels, scaled up.
+bool Graphics::wantsFullSizeStatic() const
+{
+    const glm::uvec2 window = windowSize();
+    const glm::uvec2 render = levelSize(0);
+    const bool smaller = render.x < window.x || render.y < window.y;
+    return smaller && window.x <= maxTargetExtent && window.y <= maxTargetExtent;
+}
+
+bool Graphics::makeFullSizeStatic()
+{
+    const glm::uvec2 window = windowSize();
+    if (createRenderTarget(window.x, window.y, GL_R8, fullSizeFramebuffer, fullSizeTexture) &&
+        createStaticSceneCache(window, fullSizeCache)) {
+        fullSizeExtent = window;
+        return true;
+    }
+    destroyFullSizeStatic();
+    return false;
 }
 
 void Graphics::destroyFullSizeStatic()

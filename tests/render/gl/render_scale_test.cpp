@@ -150,6 +150,8 @@ TEST_F(RenderScale, ALowerScaleShowsTheStaticSceneAtTheWindowsSize)
     const std::vector<uint8_t> full = frame();
     EXPECT_FALSE(graphics->hasFullSizeStatic());
     graphics->setRenderScale(0.5f);
+    EXPECT_FALSE(graphics->hasFullSizeStatic()) << "made in the next frame";
+    frame();
     ASSERT_TRUE(graphics->hasFullSizeStatic());
     frame();
     EXPECT_TRUE(graphics->fullSizeTiles.filling()) << "a share at a time";
