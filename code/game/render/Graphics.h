@@ -242,6 +242,9 @@ public:
     // Whether the window-size static scene was made in this frame: it fills
     // nothing yet, the frame having paid for its first writes.
     bool fullSizeMadeNow = false;
+    // The window size at which the driver refused the window-size static
+    // scene.
+    glm::uvec2 fullSizeRefusedAt{0u, 0u};
     // Whether the last scene pass filled kept images emptied by a resize, a
     // change of scale, another camera or a changed static entry, marching
     // the static scene there: a frame that says nothing about the machine's

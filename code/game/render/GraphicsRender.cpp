@@ -256,7 +256,8 @@ bool Graphics::init()
 void Graphics::renderScene()
 {
     // The window-size static scene, a frame after the targets it goes with.
-    fullSizeMadeNow = !targetsMade && !hasFullSizeStatic() && wantsFullSizeStatic() && makeFullSizeStatic();
+    fullSizeMadeNow = !targetsMade && !hasFullSizeStatic() && wantsFullSizeStatic() &&
+                      fullSizeRefusedAt != windowSize() && makeFullSizeStatic();
     uploadScene();
     sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
     movingOutlines.emplace(scene, glm::vec3(LIGHT_POSITION_X, LIGHT_POSITION_Y, LIGHT_POSITION_Z));

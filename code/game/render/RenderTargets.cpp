@@ -155,6 +155,8 @@ bool Graphics::makeFullSizeStatic()
         return true;
     }
     destroyFullSizeStatic();
+    // Not tried again at this size: each try is a large allocation.
+    fullSizeRefusedAt = window;
     return false;
 }
 
