@@ -59,6 +59,7 @@ public:
     // The scene pass's draw, tile by tile; `refilled` when the kept images
     // were emptied for this pass.  True when it filled some of them.
     bool drawSceneTiles(bool refilled);
+    bool showsStandInAlone(bool refilled) const;
     // The whole scene, small, into the stand-in picture, for the tiles still
     // waiting to be filled.  Within renderScene(), as is the next.
     void drawStandIn();

@@ -287,11 +287,8 @@ void Graphics::renderScene()
     // The frame that made the targets shows the stand-in alone (its own
     // snow): the scene's snow waits for the next, spreading the first
     // writes of the new targets over two frames.
-    const glm::uvec2 size = levelSize(0);
-    const bool standInAlone = refilled && targetsMade && standIn.size.x != 0 && staticFillFrames > 1 &&
-                              size.x >= SCREEN_TILE_SIZE && size.y >= SCREEN_TILE_SIZE;
-    if (!standInAlone)
-        sceneSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount, shifts, size);
+    if (!showsStandInAlone(refilled))
+        sceneSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.whole())
         windowSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, windowStarField, frameCount, shifts,
                                  windowSize());
@@ -432,6 +429,16 @@ void Graphics::drawStandIn()
     bindScenePicture();
 }
 
+// Whether this frame's scene pass shows the stand-in alone, filling no kept
+// tiles: the frame that made the targets (and so emptied the kept images,
+// `refilled`), when the fill is spread over frames.
+bool Graphics::showsStandInAlone(bool refilled) const
+{
+    const glm::uvec2 size = levelSize(0);
+    return refilled && targetsMade && standIn.size.x != 0 && staticFillFrames > 1 && size.x >= SCREEN_TILE_SIZE &&
+           size.y >= SCREEN_TILE_SIZE;
+}
+
 // The scene program over the picture, one point per 16 x 16 tile, except
 // where the kept tiles' program can stand in (tiles whose every colour is
 // kept and where nothing moving can show), where the sky tiles' can (the
@@ -450,9 +457,8 @@ bool Graphics::drawSceneTiles(bool refilled)
     // A frame that made the targets fills nothing, yet it is no steady frame.
     bool held = false;
     if (refilled || !keptTiles.matches(size, sceneProgram)) {
-        const uint32_t fillFrames = standIn.size.x != 0 ? staticFillFrames : 1u;
-        keptTiles.reset(size, sceneProgram, fillFrames);
-        held = targetsMade && fillFrames > 1;
+        keptTiles.reset(size, sceneProgram, standIn.size.x != 0 ? staticFillFrames : 1u);
+        held = showsStandInAlone(refilled);
         if (held)
             keptTiles.holdFill();
     }
