@@ -8,7 +8,11 @@
 // sprites in a picture that holds the stars in rgb and the snow in alpha
 // (SnowPicture::drawOverStars): the star field's steady part from
 // `in_stars`, looked up as the scene shader's sky looks it up, no snow.
+// EMPTIES_SNOW: the program that takes the snow away under last frame's
+// sprites of such a picture, drawn into alpha alone: the flakes never wrote
+// the stars, so they are still there.
 layout(constant_id = 0) const bool RESTORES_STARS = false;
+layout(constant_id = 1) const bool EMPTIES_SNOW = false;
 layout(location = 0) uniform vec2 in_resolution;
 layout(binding = 15) uniform sampler2D in_stars;
 layout(location = 0) flat in vec4 in_cellAndShift;
@@ -22,6 +26,11 @@ layout(location = 0) out vec4 out_snow;
 
 void main()
 {
+    // No snow anywhere is no harm: all of last frame's lies in its squares.
+    if (EMPTIES_SNOW) {
+        out_snow = vec4(0.0);
+        return;
+    }
     uvec2 pixel = uvec2(gl_FragCoord.xy);
     uvec2 first = in_pixels & 0xFFFFu;
     uvec2 last = in_pixels >> 16u;

@@ -174,12 +174,9 @@ public:
     KeptTiles keptTiles;
     // The falling snow of the frame, drawn flake by flake before the scene
     // pass, for the sky of the scene target and of the stand-in picture, with
-    // its own program.
+    // its programs.
     SnowPicture sceneSnow, standInSnow;
-    uint32_t snowSpritesProgram = 0;
-    // The same made to put the window's stars back under the last frame's
-    // flakes (its snow picture holds both).
-    uint32_t snowRestoreProgram = 0;
+    SnowPrograms snowPrograms;
     // The snow layers' shifts of the frame, for every snow picture.
     FrameSnowLayerShifts snowShifts;
     // The stars averaged over the window pixels each render pixel covers.

@@ -72,8 +72,10 @@ constexpr ShaderConstant LIT_TILES_ONLY = {4, 1};
 constexpr ShaderConstant CLEAR_SKY_TILES_ONLY = {5, 1};
 // The star field program that averages the window's own field.
 constexpr ShaderConstant STARS_FROM_WINDOW_FIELD = {0, 1};
-// The snow's program that puts the window's stars back under last frame's flakes.
+// The snow's programs that put the stars back all over a snow picture, and
+// that take last frame's snow away.
 constexpr ShaderConstant RESTORES_STARS = {0, 1};
+constexpr ShaderConstant EMPTIES_SNOW = {1, 1};
 // The window flakes' program that empties their picture where flakes were.
 constexpr ShaderConstant EMPTIES_WINDOW_FLAKES = {0, 1};
 // Texture units of the stand-in picture for the stand-in tiles' program, and
@@ -138,8 +140,9 @@ Graphics::~Graphics()
     deleteProgram(skyStarsProgram);
     deleteProgram(skyStarsFromWindowProgram);
     windowSnow.destroy();
-    deleteProgram(snowSpritesProgram);
-    deleteProgram(snowRestoreProgram);
+    deleteProgram(snowPrograms.flakes);
+    deleteProgram(snowPrograms.restoresStars);
+    deleteProgram(snowPrograms.emptiesSnow);
     windowFlakes.destroy();
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteStorageBuffer(entryBuffer);
@@ -194,8 +197,9 @@ bool Graphics::init()
         glDeleteShader(vertexShader);
     }
     if (buildShader(shaders[SHADER_SNOW_SPRITES_VERT], vertexShader)) {
-        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowSpritesProgram);
-        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowRestoreProgram, &RESTORES_STARS);
+        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowPrograms.flakes);
+        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowPrograms.restoresStars, &RESTORES_STARS);
+        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowPrograms.emptiesSnow, &EMPTIES_SNOW);
         glDeleteShader(vertexShader);
     }
     if (buildShader(shaders[SHADER_WINDOW_FLAKES_VERT], vertexShader)) {
@@ -217,8 +221,8 @@ bool Graphics::init()
         upscaleShadedTilesProgram == 0 ||
         upscaleSolidTilesProgram == 0 ||
         upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
-        emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowSpritesProgram == 0 ||
-        snowRestoreProgram == 0) {
+        emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowPrograms.flakes == 0 ||
+        snowPrograms.restoresStars == 0 || snowPrograms.emptiesSnow == 0) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
@@ -288,10 +292,9 @@ void Graphics::renderScene()
     // snow): the scene's snow waits for the next, spreading the first
     // writes of the new targets over two frames.
     if (!showsStandInAlone(refilled))
-        sceneSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount, shifts, levelSize(0));
+        sceneSnow.drawOverStars(snowPrograms, starField, frameCount, shifts, levelSize(0));
     if (hasFullSizeStatic() && windowStarField.whole())
-        windowSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, windowStarField, frameCount, shifts,
-                                 windowSize());
+        windowSnow.drawOverStars(snowPrograms, windowStarField, frameCount, shifts, windowSize());
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
 
     // The snowflake patterns of this frame's entries, read by the scene pass.
@@ -409,8 +412,7 @@ void Graphics::bindSnowPicture(const SnowPicture& snow)
 void Graphics::drawStandIn()
 {
     // Its own snow first: the sprites take their own program and target.
-    standInSnow.drawOverStars(snowSpritesProgram, snowRestoreProgram, starField, frameCount,
-                              snowShifts.of(frameCount), standIn.size);
+    standInSnow.drawOverStars(snowPrograms, starField, frameCount, snowShifts.of(frameCount), standIn.size);
     bindSnowPicture(standInSnow);
     glUseProgram(sceneProgram);
     bindStaticSceneCache(standIn.cache, staticSceneKey(sceneDigest, standIn.size));

@@ -23,13 +23,13 @@ constexpr uint32_t MAX_RESTORE_SIDE = 64;
 
 } // namespace
 
-bool SnowPicture::drawOverStars(uint32_t program, uint32_t restoreProgram, const StarField& stars,
-                                uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
+bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& stars, uint32_t frameCount,
+                                const glm::vec2* shifts, glm::uvec2 size)
 {
-    return drawSnow(program, restoreProgram, &stars, frameCount, shifts, size);
+    return drawSnow(programs, &stars, frameCount, shifts, size);
 }
 
-bool SnowPicture::drawSnow(uint32_t program, uint32_t restoreProgram, const StarField* stars, uint32_t frameCount,
+bool SnowPicture::drawSnow(const SnowPrograms& programs, const StarField* stars, uint32_t frameCount,
                            const glm::vec2* shifts, glm::uvec2 size)
 {
     if (maxPointSide == 0)
@@ -48,6 +48,7 @@ bool SnowPicture::drawSnow(uint32_t program, uint32_t restoreProgram, const Star
         // New stars: they go back all over, in squares.
         starsTexture = stars->steadyTexture;
         starsDraws = stars->draws;
+        starsGoBack = true;
         lastSprites.clear();
         const uint32_t square = std::min(MAX_RESTORE_SIDE, maxPointSide);
         for (uint32_t y = 0; y < size.y; y += square)
@@ -72,8 +73,8 @@ bool SnowPicture::drawSnow(uint32_t program, uint32_t restoreProgram, const Star
     if (!over) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-    } else if (restored > 0) {
-        glUseProgram(restoreProgram);
+    } else if (starsGoBack) {
+        glUseProgram(programs.restoresStars);
         glUniform2fv(SPRITES_RESOLUTION, 1, &resolution.x);
         GLint activeUnit = GL_TEXTURE0;
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
@@ -82,9 +83,18 @@ bool SnowPicture::drawSnow(uint32_t program, uint32_t restoreProgram, const Star
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(restored));
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(static_cast<GLenum>(activeUnit));
+        starsGoBack = false;
+    } else if (restored > 0) {
+        // Cheaper than putting the stars back: no lookup, and a quarter of
+        // the channels written.
+        glUseProgram(programs.emptiesSnow);
+        glUniform2fv(SPRITES_RESOLUTION, 1, &resolution.x);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(restored));
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (!sprites.empty()) {
-        glUseProgram(program);
+        glUseProgram(programs.flakes);
         glUniform2fv(SPRITES_RESOLUTION, 1, &resolution.x);
         glUniform1ui(SPRITES_FRAME_COUNT, frameCount);
         glUniform2fv(SPRITES_SNOW_LAYER_SHIFT, SNOW_LAYER_COUNT, &shifts[0].x);
@@ -115,5 +125,6 @@ void SnowPicture::destroy()
     overStars = false;
     starsTexture = 0;
     lastSprites.clear();
+    starsGoBack = false;
     spriteBuffer.destroy();
 }

@@ -17,6 +17,13 @@
 #include "SnowFlakeSprites.h"
 #include "StarField.h"
 
+// The snow sprites' programs (snow_sprites.vert and .frag).
+struct SnowPrograms {
+    uint32_t flakes = 0;        // adds each flake's light
+    uint32_t restoresStars = 0; // puts the stars back, with no snow
+    uint32_t emptiesSnow = 0;   // takes the snow away, the stars kept
+};
+
 class SnowPicture {
 public:
     SnowPicture() = default;
@@ -25,22 +32,21 @@ public:
 
     // Draws the snow of frame `frameCount` (the layers shifted by `shifts`,
     // snowLayerShifts of that frame) into a picture of `size`, with
-    // `program` (snow_sprites.vert and .frag); made on the first draw and
+    // `program` (SnowPrograms::flakes); made on the first draw and
     // again on a change of size.  False when it cannot be made: then there
     // is no picture.  The caller has a vertex array bound; the bound
     // program, framebuffer, viewport and storage binding 4 change.
     bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
     {
-        return drawSnow(program, 0, nullptr, frameCount, shifts, size);
+        return drawSnow({program, 0, 0}, nullptr, frameCount, shifts, size);
     }
     // The same over the stars: the picture (RGBA32F) holds the steady part
     // of `stars` (a field over the same window; none if it has no texture)
     // in rgb, as the scene shader's sky reads it, and the snow's brightness
     // in alpha, so that one lookup gives both.  Instead of being cleared
-    // each frame, it has the stars put back under the last frame's flakes
-    // with `restoreProgram` (snow_sprites.frag made to), all over when the
-    // picture or the field is new.
-    bool drawOverStars(uint32_t program, uint32_t restoreProgram, const StarField& stars, uint32_t frameCount,
+    // each frame, it has the snow taken away under the last frame's flakes,
+    // and the stars put back all over when the picture or the field is new.
+    bool drawOverStars(const SnowPrograms& programs, const StarField& stars, uint32_t frameCount,
                        const glm::vec2* shifts, glm::uvec2 size);
     // The picture (R32F, or RGBA32F over the stars), 0 when there is none.
     uint32_t texture() const { return pictureTexture; }
@@ -53,12 +59,14 @@ public:
 
 private:
     // Over `stars`, or alone (nullptr).
-    bool drawSnow(uint32_t program, uint32_t restoreProgram, const StarField* stars, uint32_t frameCount,
+    bool drawSnow(const SnowPrograms& programs, const StarField* stars, uint32_t frameCount,
                   const glm::vec2* shifts, glm::uvec2 size);
 
     std::vector<SnowFlakeSprite> sprites;
-    // Over the stars: the last frame's sprites, where the stars go back.
+    // Over the stars: the last frame's sprites, where the snow goes away;
+    // or squares all over, where the stars go back.
     std::vector<SnowFlakeSprite> lastSprites;
+    bool starsGoBack = false;
     // Over the stars: the field's texture and draws the stars came from.
     bool overStars = false;
     uint32_t starsTexture = 0, starsDraws = 0;

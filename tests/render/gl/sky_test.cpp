@@ -165,7 +165,7 @@ TEST_F(Sky, SnowPicturesGiveEveryLayersSnowExactly)
         SnowPicture picture;
         picture.largestSprite = c.largestSprite;
         glBindVertexArray(graphics.quadVertexArray);
-        ASSERT_TRUE(picture.draw(graphics.snowSpritesProgram, c.frame, shifts, c.size));
+        ASSERT_TRUE(picture.draw(graphics.snowPrograms.flakes, c.frame, shifts, c.size));
         glBindVertexArray(0);
         std::vector<float> drawn(size_t(c.size.x) * c.size.y);
         glBindTexture(GL_TEXTURE_2D, picture.texture());
@@ -214,9 +214,8 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
         glm::vec2 shifts[SNOW_LAYER_COUNT];
         snowLayerShifts(seconds, shifts);
         overStars.largestSprite = alone.largestSprite = largestSprite;
-        ASSERT_TRUE(overStars.drawOverStars(graphics.snowSpritesProgram, graphics.snowRestoreProgram, field, frame,
-                                            shifts, size));
-        ASSERT_TRUE(alone.draw(graphics.snowSpritesProgram, frame, shifts, size));
+        ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, frame, shifts, size));
+        ASSERT_TRUE(alone.draw(graphics.snowPrograms.flakes, frame, shifts, size));
         std::vector<float> both(steady.size()), snow(steady.size() / 4);
         glBindTexture(GL_TEXTURE_2D, overStars.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
@@ -239,8 +238,7 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, steady.data());
     glm::vec2 shifts[SNOW_LAYER_COUNT];
     snowLayerShifts(0.5f, shifts);
-    ASSERT_TRUE(overStars.drawOverStars(graphics.snowSpritesProgram, graphics.snowRestoreProgram, field, 30, shifts,
-                                        size));
+    ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, 30, shifts, size));
     std::vector<float> both(steady.size());
     glBindTexture(GL_TEXTURE_2D, overStars.texture());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
