@@ -16,6 +16,24 @@ Camera fixedCamera()
     return camera;
 }
 
+PlaneOutline imageOutline(const Camera& camera, const EntryBox& box)
+{
+    const glm::vec3 forward = glm::normalize(camera.target - camera.pos);
+    glm::vec3 corners[8];
+    boxCorners(box, corners);
+    PlaneOutline outline;
+    for (const glm::vec3& corner : corners) {
+        const glm::vec3 d = corner - camera.pos;
+        const float depth = glm::dot(d, forward);
+        if (!(depth > 1e-3f)) {
+            outline.whole = true;
+            return outline;
+        }
+        outline.add(glm::vec2(glm::dot(d, camera.view[0]), glm::dot(d, camera.view[1])) / depth);
+    }
+    return outline;
+}
+
 glm::vec2 pointUnderMouse(const Camera& camera, glm::vec2 window, float mx, float my)
 {
     const float w = window.x;

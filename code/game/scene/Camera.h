@@ -6,6 +6,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "EntryBox.h"
+#include "PlaneOutline.h"
+
 struct Camera {
     glm::vec3 pos{0.0f};
     glm::vec3 target{0.0f};
@@ -19,6 +22,12 @@ struct Camera {
 // straight at it with a 45-degree vertical field of view.  With these
 // values the view is the identity.
 Camera fixedCamera();
+
+// Where `box` shows to the camera: its corners on the image plane at unit
+// distance (along the view's side and up axes), where the scene shader's
+// camera rays cross it; the whole plane if a corner is at or behind the
+// camera.
+PlaneOutline imageOutline(const Camera& camera, const EntryBox& box);
 
 // Where the camera ray through window pixel (mx, my) of a window of `window`
 // pixels meets the plane z = 0.

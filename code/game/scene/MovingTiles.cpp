@@ -23,58 +23,20 @@ constexpr int SHADOW_PIECES = 8;
 // it by up to twice 0.03 along the normal and the light), with room to spare.
 constexpr float SHADOW_RAY_START = 0.1f;
 
-// Where the camera's rays go, in gl_FragCoord pixels, as the scene shader
-// casts them.
-struct Projection {
-    glm::vec3 pos, side, up, forward;
-    float focal;
-    glm::vec2 centre;
-
-    static Projection of(const Camera& camera, glm::uvec2 pictureSize)
-    {
+// A box's outline in a picture's pixels (gl_FragCoord), where the scene
+// shader's camera rays through them cross it: the whole screen if it
+// reaches behind the camera.
+PlaneOutline pixelOutline(const Camera& camera, glm::uvec2 pictureSize, const EntryBox& box)
+{
+    PlaneOutline outline = imageOutline(camera, box);
+    if (!outline.whole) {
         const glm::vec2 size(pictureSize);
-        return {camera.pos, camera.view[0], camera.view[1], glm::normalize(camera.target - camera.pos),
-                size.y * camera.invFov, 0.5f * size};
+        const float focal = size.y * camera.invFov;
+        outline.lo = 0.5f * size + focal * outline.lo;
+        outline.hi = 0.5f * size + focal * outline.hi;
     }
-
-    // False for a point at or behind the camera.
-    bool project(glm::vec3 p, glm::vec2& pixel) const
-    {
-        const glm::vec3 d = p - pos;
-        const float depth = glm::dot(d, forward);
-        if (!(depth > 1e-3f))
-            return false;
-        pixel = centre + focal * glm::vec2(glm::dot(d, side), glm::dot(d, up)) / depth;
-        return true;
-    }
-};
-
-struct Outline {
-    glm::vec2 lo{INFINITY}, hi{-INFINITY};
-    bool whole = false; // reaches behind the camera: the whole screen
-
-    void add(const Projection& projection, glm::vec3 p)
-    {
-        glm::vec2 pixel;
-        if (!projection.project(p, pixel)) {
-            whole = true;
-            return;
-        }
-        lo = glm::min(lo, pixel);
-        hi = glm::max(hi, pixel);
-    }
-
-    // The outline of a box: its corners'.
-    static Outline of(const Projection& projection, const EntryBox& box)
-    {
-        glm::vec3 c[8];
-        boxCorners(box, c);
-        Outline outline;
-        for (const glm::vec3& p : c)
-            outline.add(projection, p);
-        return outline;
-    }
-};
+    return outline;
+}
 
 } // namespace
 
@@ -162,11 +124,10 @@ std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize, bool flakes) 
     std::vector<uint8_t> marks(size_t(tiles.x) * tiles.y, everywhere ? anything : 0);
     if (everywhere)
         return marks;
-    const Projection projection = Projection::of(camera, pictureSize);
     for (const auto& [box, what] : outlines) {
         if (!flakes && (what & MOVING_FLAKE))
             continue;
-        const Outline outline = Outline::of(projection, box);
+        const PlaneOutline outline = pixelOutline(camera, pictureSize, box);
         if (outline.whole) {
             std::fill(marks.begin(), marks.end(), anything);
             return marks;
@@ -188,10 +149,9 @@ std::vector<uint8_t> MovingOutlines::tiles(glm::uvec2 pictureSize, bool flakes) 
 std::vector<FlakeOutline> MovingOutlines::flakes(glm::uvec2 pictureSize) const
 {
     std::vector<FlakeOutline> found;
-    const Projection projection = Projection::of(camera, pictureSize);
     const glm::vec2 last = glm::vec2(pictureSize) - 1.0f;
     for (const auto& [box, entry] : flakeBoxes) {
-        const Outline outline = Outline::of(projection, box);
+        const PlaneOutline outline = pixelOutline(camera, pictureSize, box);
         glm::vec2 lo(0.0f), hi(last);
         if (!outline.whole) {
             // Pixel x's centre is x + 0.5; one more either side for rounding.

@@ -35,46 +35,14 @@ RayGroup groupOf(MeshType type)
     }
 }
 
-// Where a box shows on a grid's plane, or everywhere.
-struct Outline {
-    glm::vec2 lo{INFINITY}, hi{-INFINITY};
-    bool whole = false;
-
-    void add(glm::vec2 at)
-    {
-        lo = glm::min(lo, at);
-        hi = glm::max(hi, at);
-    }
-};
-
-// Camera rays: the box's corners seen from the camera, or everywhere if
-// one is at or behind it.
-Outline screenOutline(const Camera& camera, const EntryBox& box)
-{
-    const glm::vec3 forward = glm::normalize(camera.target - camera.pos);
-    glm::vec3 corners[8];
-    boxCorners(box, corners);
-    Outline outline;
-    for (const glm::vec3& corner : corners) {
-        const glm::vec3 d = corner - camera.pos;
-        const float depth = glm::dot(d, forward);
-        if (!(depth > 1e-3f)) {
-            outline.whole = true;
-            return outline;
-        }
-        outline.add(glm::vec2(glm::dot(d, camera.view[0]), glm::dot(d, camera.view[1])) / depth);
-    }
-    return outline;
-}
-
 // Shadow rays: the box, grown by how far a shadow ray may pass the light,
 // seen from the light looking down; everywhere if it reaches up to the
 // light's height.  A shadow ray's line runs through (near) the light: below
 // it the line falls where its hit does, and above it no grown box lies.
-Outline lightOutline(glm::vec3 lightPos, const EntryBox& box)
+PlaneOutline lightOutline(glm::vec3 lightPos, const EntryBox& box)
 {
     const EntryBox grown{box.min - SHADOW_RAY_REACH, box.max + SHADOW_RAY_REACH};
-    Outline outline;
+    PlaneOutline outline;
     if (!(grown.max.y < lightPos.y - 1e-3f)) {
         outline.whole = true;
         return outline;
@@ -93,7 +61,7 @@ struct CellSpan {
     glm::uvec2 first, last;
 };
 
-CellSpan cellsOf(const RayGrid& grid, const Outline& outline)
+CellSpan cellsOf(const RayGrid& grid, const PlaneOutline& outline)
 {
     if (outline.whole)
         return {glm::uvec2(0u), grid.cells - 1u};
@@ -208,11 +176,11 @@ RayCells::RayCells(const Scene& scene, glm::vec3 lightPos, glm::uvec2 windowSize
 
     // The light: over where the moving boxes lie (those cast the shadows
     // that change), or over everything if nothing moves.
-    std::vector<Outline> lightOutlines;
-    Outline reach, movingReach;
+    std::vector<PlaneOutline> lightOutlines;
+    PlaneOutline reach, movingReach;
     for (size_t k = 0; k < walk.order.size(); ++k) {
         lightOutlines.push_back(lightOutline(lightPos, walk.boxes[k]));
-        const Outline& outline = lightOutlines.back();
+        const PlaneOutline& outline = lightOutlines.back();
         if (outline.whole)
             continue;
         reach.add(outline.lo);
@@ -222,9 +190,9 @@ RayCells::RayCells(const Scene& scene, glm::vec3 lightPos, glm::uvec2 windowSize
             movingReach.add(outline.hi);
         }
     }
-    if (movingReach.lo.x <= movingReach.hi.x)
+    if (!movingReach.empty())
         reach = movingReach;
-    if (reach.lo.x <= reach.hi.x) {
+    if (!reach.empty()) {
         const glm::vec2 lo = glm::max(reach.lo, glm::vec2(-LIGHT_GRID_REACH));
         const glm::vec2 hi = glm::max(glm::min(reach.hi, glm::vec2(LIGHT_GRID_REACH)), lo + 1e-3f);
         light.origin = lo;
@@ -239,10 +207,10 @@ RayCells::RayCells(const Scene& scene, glm::vec3 lightPos, glm::uvec2 windowSize
     packGrid(light, &packed[6]);
     std::vector<CellSpan> spans;
     for (const EntryBox& box : walk.boxes)
-        spans.push_back(cellsOf(screen, screenOutline(scene.camera, box)));
+        spans.push_back(cellsOf(screen, imageOutline(scene.camera, box)));
     fillLists(screen, walk.order, spans, RAY_CELL_RANGES, packed);
     spans.clear();
-    for (const Outline& outline : lightOutlines)
+    for (const PlaneOutline& outline : lightOutlines)
         spans.push_back(cellsOf(light, outline));
     fillLists(light, walk.order, spans, RAY_CELL_RANGES + screenCells, packed);
     // Any shadow ray: every entry.
