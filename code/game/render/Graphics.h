@@ -250,6 +250,12 @@ public:
     bool refilledStaticScene = false;
 
 private:
+    // Every program with its modules: init() links them all, the
+    // destructor deletes them.
+    std::vector<ProgramRecipe> programRecipes();
+    // Links every program, each vertex module built once; false if any
+    // failed.
+    bool linkPrograms();
     // One try at every target, at renderSize(); false leaves none.
     bool makeRenderTargets();
     // The targets at the render size, and the window-size static scene.

@@ -105,44 +105,14 @@ Graphics::Graphics(const Scene& scene, float width, float height) : scene(scene)
 Graphics::~Graphics()
 {
     destroyRenderTargets();
-    deleteProgram(sceneProgram);
-    deleteProgram(blurProgram);
-    deleteProgram(downsampleProgram);
-    deleteProgram(outputProgram);
-    deleteProgram(outputWithoutFlakesProgram);
-    deleteProgram(blurAddProgram);
-    deleteProgram(bloomProgram);
-    deleteProgram(bloomLowScaleProgram);
-    deleteProgram(upscaleProgram);
-    deleteProgram(upscaleKeptTilesProgram);
-    deleteProgram(upscaleSkyTilesProgram);
-    deleteProgram(upscaleGlintlessSkyTilesProgram);
-    deleteProgram(upscaleClearSkyTilesProgram);
-    deleteProgram(upscaleShadedTilesProgram);
-    deleteProgram(upscaleSolidTilesProgram);
-    deleteProgram(upscaleFlakeTilesProgram);
-    deleteProgram(upscaleFlakesInSkyTilesProgram);
-    deleteProgram(flakePatternProgram);
-    deleteProgram(keptTilesProgram);
-    deleteProgram(skyTilesProgram);
-    deleteProgram(clearSkyTilesProgram);
-    deleteProgram(litTilesProgram);
-    deleteProgram(standInTilesProgram);
-    deleteProgram(staticFillProgram);
-    deleteProgram(windowFlakesProgram);
-    deleteProgram(emptyWindowFlakesProgram);
-    deleteProgram(flakeBrightProgram);
+    for (const ProgramRecipe& recipe : programRecipes())
+        deleteProgram(*recipe.program);
     for (GrowingStorage* list : {&sceneTileList, &fillTileList, &outputTileList})
         list->destroy();
     sceneSnow.destroy();
     standInSnow.destroy();
     destroyStarField(starField);
-    deleteProgram(skyStarsProgram);
-    deleteProgram(skyStarsFromWindowProgram);
     windowSnow.destroy();
-    deleteProgram(snowPrograms.flakes);
-    deleteProgram(snowPrograms.restoresStars);
-    deleteProgram(snowPrograms.emptiesSnow);
     windowFlakes.destroy();
     deleteRenderTarget(flakePatternFramebuffer, flakePatternTexture);
     deleteStorageBuffer(entryBuffer);
@@ -156,73 +126,75 @@ Graphics::~Graphics()
     quadVertexArray = 0;
 }
 
+std::vector<ProgramRecipe> Graphics::programRecipes()
+{
+    constexpr uint32_t QUAD = SHADER_FULLSCREEN_QUAD_VERT;
+    constexpr uint32_t SPRITES = SHADER_SNOW_SPRITES_VERT;
+    constexpr uint32_t FLAKES = SHADER_WINDOW_FLAKES_VERT;
+    return {
+        {&sceneProgram, QUAD, SHADER_SCENE_FRAG, nullptr},
+        {&keptTilesProgram, QUAD, SHADER_SCENE_FRAG, &KEPT_TILES_ONLY},
+        {&skyTilesProgram, QUAD, SHADER_SCENE_FRAG, &SKY_TILES_ONLY},
+        {&clearSkyTilesProgram, QUAD, SHADER_SCENE_FRAG, &CLEAR_SKY_TILES_ONLY},
+        {&litTilesProgram, QUAD, SHADER_SCENE_FRAG, &LIT_TILES_ONLY},
+        {&standInTilesProgram, QUAD, SHADER_SCENE_FRAG, &STAND_IN_TILES_ONLY},
+        {&staticFillProgram, QUAD, SHADER_SCENE_FRAG, &STATIC_FILL_ONLY},
+        {&blurProgram, QUAD, SHADER_BLUR_FRAG, nullptr},
+        {&blurAddProgram, QUAD, SHADER_BLUR_FRAG, &BLUR_ADDS_SMALLER},
+        {&downsampleProgram, QUAD, SHADER_DOWNSAMPLE_FRAG, nullptr},
+        {&outputProgram, QUAD, SHADER_OUTPUT_FRAG, nullptr},
+        {&outputWithoutFlakesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_WITHOUT_FLAKES},
+        {&bloomProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_BLOOM},
+        {&bloomLowScaleProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_BLOOM_LOW_SCALE},
+        {&upscaleProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE},
+        {&upscaleKeptTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_KEPT_TILES},
+        {&upscaleSkyTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_SKY_TILES},
+        {&upscaleGlintlessSkyTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_GLINTLESS_SKY_TILES},
+        {&upscaleClearSkyTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_CLEAR_SKY_TILES},
+        {&upscaleShadedTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_SHADED_TILES},
+        {&upscaleSolidTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_SOLID_TILES},
+        {&upscaleFlakeTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_FLAKE_TILES},
+        {&upscaleFlakesInSkyTilesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_UPSCALE_FLAKES_IN_SKY_TILES},
+        {&flakePatternProgram, QUAD, SHADER_FLAKE_PATTERNS_FRAG, nullptr},
+        {&skyStarsProgram, QUAD, SHADER_SKY_STARS_FRAG, nullptr},
+        {&skyStarsFromWindowProgram, QUAD, SHADER_SKY_STARS_FRAG, &STARS_FROM_WINDOW_FIELD},
+        {&snowPrograms.flakes, SPRITES, SHADER_SNOW_SPRITES_FRAG, nullptr},
+        {&snowPrograms.restoresStars, SPRITES, SHADER_SNOW_SPRITES_FRAG, &RESTORES_STARS},
+        {&snowPrograms.emptiesSnow, SPRITES, SHADER_SNOW_SPRITES_FRAG, &EMPTIES_SNOW},
+        {&windowFlakesProgram, FLAKES, SHADER_WINDOW_FLAKES_FRAG, nullptr},
+        {&emptyWindowFlakesProgram, FLAKES, SHADER_WINDOW_FLAKES_FRAG, &EMPTIES_WINDOW_FLAKES},
+        {&flakeBrightProgram, FLAKES, SHADER_FLAKE_BRIGHT_FRAG, nullptr},
+    };
+}
+
+bool Graphics::linkPrograms()
+{
+    const EmbeddedShader* shaders = embeddedShaders();
+    std::array<uint32_t, EMBEDDED_SHADER_COUNT> vertexShaders{};
+    std::array<bool, EMBEDDED_SHADER_COUNT> tried{};
+    bool linked = true;
+    for (const ProgramRecipe& recipe : programRecipes()) {
+        uint32_t& vertex = vertexShaders[recipe.vertex];
+        if (!tried[recipe.vertex])
+            buildShader(shaders[recipe.vertex], vertex);
+        tried[recipe.vertex] = true;
+        if (vertex != 0)
+            linkProgram(vertex, shaders[recipe.fragment], *recipe.program, recipe.constant);
+        linked = linked && *recipe.program != 0;
+    }
+    for (uint32_t shader : vertexShaders)
+        if (shader != 0)
+            glDeleteShader(shader);
+    checkGLErrors();
+    return linked;
+}
+
 bool Graphics::init()
 {
     // Allegro's context set-up leaves errors behind that are not ours.
     discardPendingGLErrors();
 
-    const EmbeddedShader* shaders = embeddedShaders();
-    uint32_t vertexShader = 0;
-    if (buildShader(shaders[SHADER_FULLSCREEN_QUAD_VERT], vertexShader)) {
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], sceneProgram);
-        linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurProgram);
-        linkProgram(vertexShader, shaders[SHADER_DOWNSAMPLE_FRAG], downsampleProgram);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputProgram);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], outputWithoutFlakesProgram, &OUTPUT_WITHOUT_FLAKES);
-        linkProgram(vertexShader, shaders[SHADER_BLUR_FRAG], blurAddProgram, &BLUR_ADDS_SMALLER);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomProgram, &OUTPUT_BLOOM);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], bloomLowScaleProgram, &OUTPUT_BLOOM_LOW_SCALE);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleProgram, &OUTPUT_UPSCALE);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleKeptTilesProgram, &OUTPUT_UPSCALE_KEPT_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSkyTilesProgram, &OUTPUT_UPSCALE_SKY_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleGlintlessSkyTilesProgram,
-                    &OUTPUT_UPSCALE_GLINTLESS_SKY_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleClearSkyTilesProgram,
-                    &OUTPUT_UPSCALE_CLEAR_SKY_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleShadedTilesProgram,
-                    &OUTPUT_UPSCALE_SHADED_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleSolidTilesProgram, &OUTPUT_UPSCALE_SOLID_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleFlakeTilesProgram, &OUTPUT_UPSCALE_FLAKE_TILES);
-        linkProgram(vertexShader, shaders[SHADER_OUTPUT_FRAG], upscaleFlakesInSkyTilesProgram,
-                    &OUTPUT_UPSCALE_FLAKES_IN_SKY_TILES);
-        linkProgram(vertexShader, shaders[SHADER_FLAKE_PATTERNS_FRAG], flakePatternProgram);
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], keptTilesProgram, &KEPT_TILES_ONLY);
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], skyTilesProgram, &SKY_TILES_ONLY);
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], clearSkyTilesProgram, &CLEAR_SKY_TILES_ONLY);
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], litTilesProgram, &LIT_TILES_ONLY);
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], standInTilesProgram, &STAND_IN_TILES_ONLY);
-        linkProgram(vertexShader, shaders[SHADER_SCENE_FRAG], staticFillProgram, &STATIC_FILL_ONLY);
-        linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsProgram);
-        linkProgram(vertexShader, shaders[SHADER_SKY_STARS_FRAG], skyStarsFromWindowProgram, &STARS_FROM_WINDOW_FIELD);
-        glDeleteShader(vertexShader);
-    }
-    if (buildShader(shaders[SHADER_SNOW_SPRITES_VERT], vertexShader)) {
-        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowPrograms.flakes);
-        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowPrograms.restoresStars, &RESTORES_STARS);
-        linkProgram(vertexShader, shaders[SHADER_SNOW_SPRITES_FRAG], snowPrograms.emptiesSnow, &EMPTIES_SNOW);
-        glDeleteShader(vertexShader);
-    }
-    if (buildShader(shaders[SHADER_WINDOW_FLAKES_VERT], vertexShader)) {
-        linkProgram(vertexShader, shaders[SHADER_WINDOW_FLAKES_FRAG], windowFlakesProgram);
-        linkProgram(vertexShader, shaders[SHADER_WINDOW_FLAKES_FRAG], emptyWindowFlakesProgram,
-                    &EMPTIES_WINDOW_FLAKES);
-        linkProgram(vertexShader, shaders[SHADER_FLAKE_BRIGHT_FRAG], flakeBrightProgram);
-        glDeleteShader(vertexShader);
-    }
-    checkGLErrors();
-    if (sceneProgram == 0 || blurProgram == 0 || downsampleProgram == 0 || outputProgram == 0 ||
-        outputWithoutFlakesProgram == 0 ||
-        flakePatternProgram == 0 || keptTilesProgram == 0 || skyTilesProgram == 0 || clearSkyTilesProgram == 0 ||
-        litTilesProgram == 0 ||
-        standInTilesProgram == 0 || staticFillProgram == 0 || skyStarsProgram == 0 ||
-        skyStarsFromWindowProgram == 0 || blurAddProgram == 0 || bloomProgram == 0 ||
-        bloomLowScaleProgram == 0 || upscaleProgram == 0 || upscaleKeptTilesProgram == 0 ||
-        upscaleSkyTilesProgram == 0 || upscaleGlintlessSkyTilesProgram == 0 || upscaleClearSkyTilesProgram == 0 ||
-        upscaleShadedTilesProgram == 0 ||
-        upscaleSolidTilesProgram == 0 ||
-        upscaleFlakeTilesProgram == 0 || upscaleFlakesInSkyTilesProgram == 0 || windowFlakesProgram == 0 ||
-        emptyWindowFlakesProgram == 0 || flakeBrightProgram == 0 || snowPrograms.flakes == 0 ||
-        snowPrograms.restoresStars == 0 || snowPrograms.emptiesSnow == 0) {
+    if (!linkPrograms()) {
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }

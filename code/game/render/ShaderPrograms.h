@@ -7,14 +7,23 @@
 
 #include "EmbeddedShaders.h"
 
-// One shader object from one module.  On failure prints the driver's log and
-// yields handle 0.
 // A specialization constant of a module and the value it takes.
 struct ShaderConstant {
     uint32_t id;
     uint32_t value;
 };
 
+// One program: where its handle goes, its vertex and fragment modules
+// (EmbeddedShaderIndex) and the constant that makes it what it is (none:
+// the fragment module as it stands).
+struct ProgramRecipe {
+    uint32_t* program;
+    uint32_t vertex, fragment;
+    const ShaderConstant* constant;
+};
+
+// One shader object from one module.  On failure prints the driver's log and
+// yields handle 0.
 bool buildShader(const EmbeddedShader& shader, uint32_t& handleOut, const ShaderConstant* constant = nullptr);
 
 // Builds the fragment module and links it with the already built (shared)
