@@ -80,7 +80,7 @@ void previousScenePass(Graphics& graphics, uint32_t program, uint32_t nodeBuffer
     const GLenum colourAndBrightness[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, colourAndBrightness);
     glBindVertexArray(graphics.quadVertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawFullScreen();
     glBindVertexArray(0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindTexture(GL_TEXTURE_2D, 0);

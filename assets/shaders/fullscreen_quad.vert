@@ -1,5 +1,6 @@
 #version 450
-// Two triangles covering the viewport, made from the vertex index alone; or,
+// One triangle covering the viewport, made from the vertex index alone (no
+// seam down a diagonal, whose blocks two triangles would both shade); or,
 // with in_tiles set, one point per listed square of screen tiles (16 x 16
 // pixels, or a block of them: TileSquares.h), so that a pass can shade only
 // the tiles that need it.
@@ -20,8 +21,6 @@ void main()
         gl_PointSize = in_tileSide;
         return;
     }
-    int vertId = gl_VertexID;
-    int x = (vertId % 2) * 2 - 1;
-    int y = (vertId / 2) * 2 - 1;
-    gl_Position = vec4(float(x), float(y), 0.0, 1.0);
+    // (-1, -1), (3, -1), (-1, 3): the viewport is its lower left quarter.
+    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);
 }

@@ -14,6 +14,7 @@
 
 #include "GlFunctions.h"
 #include "Graphics.h"
+#include "RenderResources.h"
 #include "StepLength.h"
 #include "TileSquares.h"
 
@@ -35,8 +36,6 @@ constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
 constexpr GLuint OUTPUT_FLAKES_UNIT = 10;
 
-// The vertex-less full-screen strip.
-void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
 void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
 
@@ -161,7 +160,7 @@ void Graphics::renderPostProcessing()
         glBindFramebuffer(GL_FRAMEBUFFER, brightFramebuffers[k]);
         glBindTexture(GL_TEXTURE_2D, k == entry ? brightTextures[0] : reduced(k - 1));
         setSize(DOWNSAMPLE_RESOLUTION, size);
-        drawFullScreenStrip();
+        drawFullScreen();
     }
 
     // Blur and sum, from the smallest level up: vertically into the scratch
@@ -179,7 +178,7 @@ void Graphics::renderPostProcessing()
             glUniform1i(BLUR_HORIZONTAL, horizontal);
             setSize(BLUR_RESOLUTION, size);
             glUniform1f(BLUR_WEIGHT, horizontal && k == entry ? bloomEntryWeight(entry) : 1.0f);
-            drawFullScreenStrip();
+            drawFullScreen();
         }
     }
 
@@ -199,7 +198,7 @@ void Graphics::renderPostProcessing()
     setSize(OUTPUT_RESOLUTION, render);
     const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
     glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);
-    drawFullScreenStrip();
+    drawFullScreen();
 
     if (!whole)
         drawUpscale();

@@ -91,8 +91,6 @@ void deleteProgram(uint32_t& program)
     program = 0;
 }
 
-// The vertex-less full-screen strip.
-void drawFullScreenStrip() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
 void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
 
@@ -273,7 +271,7 @@ void Graphics::renderScene()
     setViewport({MAX_SCENE_ENTRIES, FLAKE_PATTERN_ROWS});
     glUseProgram(flakePatternProgram);
     glBindFramebuffer(GL_FRAMEBUFFER, flakePatternFramebuffer);
-    drawFullScreenStrip();
+    drawFullScreen();
 
     glUseProgram(sceneProgram);
     glActiveTexture(GL_TEXTURE1);
@@ -395,7 +393,7 @@ void Graphics::drawStandIn()
     // The stand-in picture's sky keeps its stars.
     setTargetUniforms(sceneProgram, standIn.size, false);
     glUniform1i(TILES_ON, 0);
-    drawFullScreenStrip();
+    drawFullScreen();
 
     // Back to the full picture, its own snow and kept images.
     bindSnowPicture(sceneSnow);
@@ -425,7 +423,7 @@ bool Graphics::drawSceneTiles(bool refilled)
     const glm::uvec2 size = levelSize(0);
     if (size.x < SCREEN_TILE_SIZE || size.y < SCREEN_TILE_SIZE) {
         scenePlan = TilePlan{};
-        drawFullScreenStrip();
+        drawFullScreen();
         return refilled;
     }
     // A frame that made the targets fills nothing, yet it is no steady frame.
@@ -494,7 +492,7 @@ void Graphics::drawWhole(uint32_t program)
 {
     glUseProgram(program);
     glUniform1i(TILES_ON, 0);
-    drawFullScreenStrip();
+    drawFullScreen();
 }
 
 void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size, uint32_t sideInTiles)

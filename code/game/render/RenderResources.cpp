@@ -5,6 +5,8 @@
 
 #include "GlFunctions.h"
 
+void drawFullScreen() { glDrawArrays(GL_TRIANGLES, 0, 3); }
+
 uint32_t createStorageBuffer(uint32_t bytes)
 {
     // Zeroed rather than undefined: before the first upload the shader reads

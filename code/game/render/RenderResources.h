@@ -9,6 +9,11 @@
 // Side of the noise texture in texels.
 constexpr uint32_t NOISE_TEXTURE_SIZE = 256;
 
+// Draws the whole viewport with fullscreen_quad.vert (not in tile mode):
+// one triangle, whose blocks are shaded once each.  A vertex array must be
+// bound.
+void drawFullScreen();
+
 // A zero-filled shader storage buffer of `bytes`, dynamic-draw; 0 on error.
 uint32_t createStorageBuffer(uint32_t bytes);
 // The side of the largest point the driver draws, in pixels (at least 1).

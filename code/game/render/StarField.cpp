@@ -93,7 +93,7 @@ bool drawRows(StarField& field, uint32_t program, glm::uvec2 pictureSize, glm::u
     glDrawBuffers(2, bothParts);
     glUniform2f(STARS_WINDOW_SIZE, float(windowSize.x), float(windowSize.y));
     glUniform2f(STARS_PICTURE_SIZE, float(pictureSize.x), float(pictureSize.y));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawFullScreen();
     glDisable(GL_SCISSOR_TEST);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

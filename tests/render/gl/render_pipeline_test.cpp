@@ -183,7 +183,7 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glBindVertexArray(graphics->quadVertexArray);
         bind();
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        drawFullScreen();
         glBindVertexArray(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glUseProgram(0);
