@@ -26,28 +26,19 @@ constexpr uint32_t MAX_RESTORE_SIDE = 64;
 bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& stars, uint32_t frameCount,
                                 const glm::vec2* shifts, glm::uvec2 size)
 {
-    return drawSnow(programs, &stars, frameCount, shifts, size);
-}
-
-bool SnowPicture::drawSnow(const SnowPrograms& programs, const StarField* stars, uint32_t frameCount,
-                           const glm::vec2* shifts, glm::uvec2 size)
-{
     if (maxPointSide == 0)
         maxPointSide = largestPointSide();
-    const bool over = stars != nullptr;
-    if (pictureTexture == 0 || pictureSize != size || overStars != over) {
+    if (pictureTexture == 0 || pictureSize != size) {
         deleteRenderTarget(framebuffer, pictureTexture);
-        // Sums in single precision, in the scene shader's order.
-        if (!createRenderTarget(size.x, size.y, over ? GL_RGBA32F : GL_R32F, framebuffer, pictureTexture))
+        if (!createRenderTarget(size.x, size.y, GL_RGBA32F, framebuffer, pictureTexture))
             return false;
         pictureSize = size;
-        overStars = over;
         starsTexture = 0;
     }
-    if (over && (starsTexture != stars->steadyTexture || starsDraws != stars->draws || starsTexture == 0)) {
+    if (starsTexture != stars.steadyTexture || starsDraws != stars.draws || starsTexture == 0) {
         // New stars: they go back all over, in squares.
-        starsTexture = stars->steadyTexture;
-        starsDraws = stars->draws;
+        starsTexture = stars.steadyTexture;
+        starsDraws = stars.draws;
         starsGoBack = true;
         lastSprites.clear();
         const uint32_t square = std::min(MAX_RESTORE_SIDE, maxPointSide);
@@ -60,8 +51,8 @@ bool SnowPicture::drawSnow(const SnowPrograms& programs, const StarField* stars,
 
     const uint32_t side = largestSprite != 0 ? std::min(largestSprite, maxPointSide) : maxPointSide;
     snowFlakeSprites(static_cast<float>(frameCount) * STEP_SECONDS_F, shifts, size, side, sprites);
-    // The stars' squares first, then the flakes.  Room for busier frames:
-    // half as many again.
+    // Last frame's squares (or the stars' all over) first, then the flakes.
+    // Room for busier frames: half as many again.
     const uint32_t restored = static_cast<uint32_t>(lastSprites.size());
     lastSprites.insert(lastSprites.end(), sprites.begin(), sprites.end());
     spriteBuffer.upload(SPRITES_BINDING, lastSprites.data(), lastSprites.size() * sizeof(SnowFlakeSprite), 0.5);
@@ -70,10 +61,7 @@ bool SnowPicture::drawSnow(const SnowPrograms& programs, const StarField* stars,
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     const glm::vec2 resolution(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (!over) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    } else if (starsGoBack) {
+    if (starsGoBack) {
         glUseProgram(programs.restoresStars);
         glUniform2fv(SPRITES_RESOLUTION, 1, &resolution.x);
         GLint activeUnit = GL_TEXTURE0;
@@ -103,8 +91,7 @@ bool SnowPicture::drawSnow(const SnowPrograms& programs, const StarField* stars,
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(GL_ONE, GL_ONE);
-        if (over)
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
         glDrawArrays(GL_POINTS, static_cast<GLint>(restored), static_cast<GLsizei>(sprites.size()));
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_BLEND);
@@ -112,9 +99,7 @@ bool SnowPicture::drawSnow(const SnowPrograms& programs, const StarField* stars,
     glDisable(GL_PROGRAM_POINT_SIZE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
-    lastSprites.clear();
-    if (over)
-        lastSprites = sprites;
+    lastSprites = sprites;
     return true;
 }
 
@@ -122,7 +107,6 @@ void SnowPicture::destroy()
 {
     deleteRenderTarget(framebuffer, pictureTexture);
     pictureSize = glm::uvec2(0u);
-    overStars = false;
     starsTexture = 0;
     lastSprites.clear();
     starsGoBack = false;

@@ -1,11 +1,11 @@
 #pragma once
 // The falling snow of one picture, drawn each frame before the pictures
 // that show it: each flake as a point over the pixels it can reach
-// (snowFlakeSprites, snow_sprites.frag), its light added into a one-channel
-// picture of the snow's brightness.  The scene shader's sky reads it (the
-// scene target's and the stand-in picture's own), and behind a lower render
-// scale the output pass reads the window's own, adding it where the sky
-// shows.  Each flake is worked out only over its own few pixels, and the
+// (snowFlakeSprites, snow_sprites.frag), its light added into the
+// picture's alpha, over the steady stars in rgb.  The scene shader's sky
+// reads it (the scene target's and the stand-in picture's own), and behind
+// a lower render scale the output pass reads the window's own, adding it
+// where the sky shows.  Each flake is worked out only over its own few pixels, and the
 // sum is the one the sky would find looking into every layer at every
 // pixel, to the bit.
 #include <cstdint>
@@ -31,24 +31,20 @@ public:
     SnowPicture& operator=(const SnowPicture&) = delete;
 
     // Draws the snow of frame `frameCount` (the layers shifted by `shifts`,
-    // snowLayerShifts of that frame) into a picture of `size`, with
-    // `program` (SnowPrograms::flakes); made on the first draw and
-    // again on a change of size.  False when it cannot be made: then there
-    // is no picture.  The caller has a vertex array bound; the bound
-    // program, framebuffer, viewport and storage binding 4 change.
-    bool draw(uint32_t program, uint32_t frameCount, const glm::vec2* shifts, glm::uvec2 size)
-    {
-        return drawSnow({program, 0, 0}, nullptr, frameCount, shifts, size);
-    }
-    // The same over the stars: the picture (RGBA32F) holds the steady part
-    // of `stars` (a field over the same window; none if it has no texture)
-    // in rgb, as the scene shader's sky reads it, and the snow's brightness
-    // in alpha, so that one lookup gives both.  Instead of being cleared
-    // each frame, it has the snow taken away under the last frame's flakes,
-    // and the stars put back all over when the picture or the field is new.
+    // snowLayerShifts of that frame) into a picture of `size` (RGBA32F,
+    // sums in single precision in the scene shader's order), made on the
+    // first draw and again on a change of size: the steady part of `stars`
+    // (a field over the same window; none if it has no texture) in rgb, as
+    // the scene shader's sky reads it, and the snow's brightness in alpha,
+    // so that one lookup gives both.  Instead of being cleared each frame,
+    // the picture has the snow taken away under the last frame's flakes, and
+    // the stars put back all over when the picture or the field is new.
+    // False when it cannot be made: then there is no picture.  The caller
+    // has a vertex array bound; the bound program, framebuffer, viewport and
+    // storage binding 4 change.
     bool drawOverStars(const SnowPrograms& programs, const StarField& stars, uint32_t frameCount,
                        const glm::vec2* shifts, glm::uvec2 size);
-    // The picture (R32F, or RGBA32F over the stars), 0 when there is none.
+    // The picture, 0 when there is none.
     uint32_t texture() const { return pictureTexture; }
     // Deletes what exists (GL calls only then).
     void destroy();
@@ -58,17 +54,12 @@ public:
     uint32_t largestSprite = 0;
 
 private:
-    // Over `stars`, or alone (nullptr).
-    bool drawSnow(const SnowPrograms& programs, const StarField* stars, uint32_t frameCount,
-                  const glm::vec2* shifts, glm::uvec2 size);
-
     std::vector<SnowFlakeSprite> sprites;
-    // Over the stars: the last frame's sprites, where the snow goes away;
-    // or squares all over, where the stars go back.
+    // The last frame's sprites, where the snow goes away; or squares all
+    // over, where the stars go back.
     std::vector<SnowFlakeSprite> lastSprites;
     bool starsGoBack = false;
-    // Over the stars: the field's texture and draws the stars came from.
-    bool overStars = false;
+    // The field's texture and draws the stars came from.
     uint32_t starsTexture = 0, starsDraws = 0;
     GrowingStorage spriteBuffer;
     uint32_t framebuffer = 0, pictureTexture = 0;

@@ -134,7 +134,7 @@ protected:
 };
 
 // The snow is drawn as one sprite per flake over the pixels it can reach,
-// the flakes' light added up in a picture of its own.  Each pixel must get
+// the flakes' light added up in a picture's alpha (here over no stars).  Each pixel must get
 // every layer's snow exactly: no flake cut off at its sprite's edge, none
 // added twice where a large flake takes several sprites (the small sprite
 // sides), the same sum in the same order.  Picture sizes with one smaller
@@ -165,13 +165,15 @@ TEST_F(Sky, SnowPicturesGiveEveryLayersSnowExactly)
         SnowPicture picture;
         picture.largestSprite = c.largestSprite;
         glBindVertexArray(graphics.quadVertexArray);
-        ASSERT_TRUE(picture.draw(graphics.snowPrograms.flakes, c.frame, shifts, c.size));
+        ASSERT_TRUE(picture.drawOverStars(graphics.snowPrograms, StarField(), c.frame, shifts, c.size));
         glBindVertexArray(0);
-        std::vector<float> drawn(size_t(c.size.x) * c.size.y);
+        std::vector<float> rgba(size_t(c.size.x) * c.size.y * 4), drawn(rgba.size() / 4);
         glBindTexture(GL_TEXTURE_2D, picture.texture());
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, drawn.data());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         picture.destroy();
+        for (size_t p = 0; p < drawn.size(); ++p)
+            drawn[p] = rgba[p * 4 + 3];
 
         const std::vector<probe::Vec4> results = snow(c.size, seconds);
         size_t snowy = 0, different = 0;
@@ -207,28 +209,26 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
     std::vector<float> steady(size_t(size.x) * size.y * 4);
     glBindTexture(GL_TEXTURE_2D, field.steadyTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, steady.data());
-    SnowPicture overStars, alone;
+    SnowPicture overStars;
     for (const auto& [frame, largestSprite] : {std::pair{1u, 0u}, {2u, 0u}, {40u, 3u}, {41u, 0u}, {900u, 2u}}) {
         SCOPED_TRACE(frame);
         const float seconds = float(frame) / float(STEPS_PER_SECOND);
         glm::vec2 shifts[SNOW_LAYER_COUNT];
         snowLayerShifts(seconds, shifts);
-        overStars.largestSprite = alone.largestSprite = largestSprite;
+        overStars.largestSprite = largestSprite;
         ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, frame, shifts, size));
-        ASSERT_TRUE(alone.draw(graphics.snowPrograms.flakes, frame, shifts, size));
-        std::vector<float> both(steady.size()), snow(steady.size() / 4);
+        std::vector<float> both(steady.size());
         glBindTexture(GL_TEXTURE_2D, overStars.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
-        glBindTexture(GL_TEXTURE_2D, alone.texture());
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, snow.data());
+        const std::vector<probe::Vec4> everyLayer = snow(size, seconds);
         size_t wrong = 0, snowy = 0;
-        for (size_t p = 0; p < snow.size(); ++p) {
-            const float expected[4] = {steady[p * 4], steady[p * 4 + 1], steady[p * 4 + 2], snow[p]};
+        for (size_t p = 0; p < everyLayer.size(); ++p) {
+            const float expected[4] = {steady[p * 4], steady[p * 4 + 1], steady[p * 4 + 2], everyLayer[p].x};
             wrong += std::memcmp(&both[p * 4], expected, sizeof expected) != 0;
-            snowy += snow[p] > 0.0f;
+            snowy += everyLayer[p].x > 0.0f;
         }
-        EXPECT_EQ(wrong, 0u) << "of " << snow.size() << " pixels";
-        EXPECT_GT(snowy, snow.size() / 400) << "flakes do fall in the picture";
+        EXPECT_EQ(wrong, 0u) << "of " << everyLayer.size() << " pixels";
+        EXPECT_GT(snowy, everyLayer.size() / 400) << "flakes do fall in the picture";
     }
     // The field drawn again, for a larger window (its pixels' averages):
     // the picture takes its stars all over.
@@ -249,7 +249,6 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     overStars.destroy();
-    alone.destroy();
     destroyStarField(field);
     EXPECT_TRUE(gltest::takeGLErrors().empty());
 }
