@@ -16,6 +16,16 @@ namespace {
 constexpr glm::uvec2 PICTURE{64u, 48u};
 constexpr uint32_t TILES = 12;
 
+// Tiles of PICTURE whose kept images were filled in one frame and checked
+// with `colours` (RGBA per pixel; alpha 1: a kept colour, -1: sky, 0: none).
+void fillAndCheck(KeptTiles& tiles, const std::vector<float>& colours)
+{
+    tiles.reset(PICTURE, 1u);
+    std::vector<uint32_t> origins;
+    tiles.plan(std::vector<uint8_t>(TILES, 0), origins);
+    tiles.check(colours);
+}
+
 struct FillCase {
     uint32_t fillFrames;
     std::vector<uint32_t> filledPerFrame;
@@ -127,11 +137,6 @@ TEST(KeptTilesFill, EachFillingFrameTakesTilesFromAllOverThePicture)
 // the light on the kept static hits.  Something moving near changes that.
 TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
 {
-    KeptTiles tiles;
-    tiles.reset(PICTURE, 1u);
-    const std::vector<uint8_t> nothingMoving(TILES, 0);
-    std::vector<uint32_t> origins;
-    tiles.plan(nothingMoving, origins);
     std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
     const auto alpha = [&](uint32_t x, uint32_t y) -> float& { return colours[(size_t(y) * PICTURE.x + x) * 4 + 3]; };
     for (uint32_t y = 0; y < 16; ++y)
@@ -141,13 +146,15 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
     alpha(63, 47) = 0.0f;        // tile 11: one pixel without a colour
     alpha(20, 20) = -1.0f;       // tile 5: sky, and a pixel without a colour
     alpha(21, 20) = 0.0f;
-    tiles.check(colours);
+    KeptTiles tiles;
+    fillAndCheck(tiles, colours);
     EXPECT_EQ(tiles.keptCount(), 8u);
     EXPECT_EQ(tiles.skyCount(), 2u);
 
     std::vector<uint8_t> moving(TILES, 0);
     moving[2] = MOVING_SHAPE;
     moving[3] = MOVING_SHADOW;
+    std::vector<uint32_t> origins;
     const TilePlan plan = tiles.plan(moving, origins);
     EXPECT_EQ(plan.kept, 7u);
     EXPECT_EQ(plan.sky, 1u) << "tile 2 has something moving near";
@@ -194,7 +201,8 @@ TEST(KeptTilesUnchanged, KeptColoursAreDrawnOnceUntilSomethingDrawsOverThem)
     EXPECT_EQ(drawnKept(moving), (std::set<uint32_t>{6, 12})) << "drawn otherwise in between";
     tiles.drawnOver({57u, 5u}, {58u, 5u}); // in tiles 3 and 4 both
     tiles.drawnOver({20u, 40u}, {40u, 47u});
-    EXPECT_EQ(drawnKept(moving), (std::set<uint32_t>{3, 4, 11, 12}));
+    tiles.drawnOver({64u, 20u}, {71u, 20u}); // past tile 8: in tile 9 alone
+    EXPECT_EQ(drawnKept(moving), (std::set<uint32_t>{3, 4, 9, 11, 12}));
     EXPECT_EQ(drawnKept(moving), std::set<uint32_t>{});
     tiles.drawnOverAll();
     EXPECT_EQ(drawnKept(moving).size(), count);
@@ -220,11 +228,6 @@ TEST(KeptTilesCheck, SkyAloneWithoutAGlintGoesToTheClearSkyProgram)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KeptTiles tiles;
-        tiles.reset(PICTURE, 1u);
-        const std::vector<uint8_t> nothingMoving(TILES, 0);
-        std::vector<uint32_t> origins;
-        tiles.plan(nothingMoving, origins);
         std::vector<float> colours(size_t(PICTURE.x) * PICTURE.y * 4, 1.0f);
         // Tiles 1, 3 and 7 all sky, tile 2 kept colours and some sky; a
         // moving shadow may fall on tile 7 (the lit tiles' program).
@@ -233,8 +236,10 @@ TEST(KeptTilesCheck, SkyAloneWithoutAGlintGoesToTheClearSkyProgram)
                 for (uint32_t x = (tile % 4) * 16; x < (tile % 4) * 16 + 16; ++x)
                     colours[(size_t(y) * PICTURE.x + x) * 4 + 3] = -1.0f;
         colours[(size_t(3) * PICTURE.x + 40) * 4 + 3] = -1.0f;
-        tiles.check(colours);
+        KeptTiles tiles;
+        fillAndCheck(tiles, colours);
         std::vector<uint8_t> moving(TILES, 0);
+        std::vector<uint32_t> origins;
         moving[7] = MOVING_SHADOW;
         const TilePlan plan = tiles.plan(moving, origins, c.glints);
         EXPECT_EQ(std::vector<uint32_t>(origins.begin() + plan.kept, origins.begin() + plan.kept + plan.clearSky),

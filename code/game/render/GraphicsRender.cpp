@@ -583,13 +583,13 @@ void Graphics::drawWindowFlakes()
     glUseProgram(windowFlakesProgram);
     setSceneUniforms(windowFlakesProgram);
     windowFlakes.draw(windowFlakesProgram, emptyWindowFlakesProgram, windowFlakeOutlines, window);
-    windowFlakes.drawBright(flakeBrightProgram, windowFlakeOutlines, sceneTexture, brightFramebuffers[0],
-                            levelSize(0));
+    std::vector<FlakeOutline> brightOutlines;
+    for (const FlakeOutline& flake : windowFlakeOutlines)
+        brightOutlines.push_back(renderOutline(flake, levelSize(0), window));
+    windowFlakes.drawBright(flakeBrightProgram, brightOutlines, sceneTexture, brightFramebuffers[0], levelSize(0));
     // Their light is no kept colour's.
-    for (const FlakeOutline& flake : windowFlakeOutlines) {
-        const FlakeOutline bright = renderOutline(flake, levelSize(0), window);
+    for (const FlakeOutline& bright : brightOutlines)
         keptTiles.drawnOver(bright.first, bright.last);
-    }
 }
 
 // Which of the tiles drawn in full with nothing moving near now have every

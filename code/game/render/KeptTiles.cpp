@@ -110,11 +110,17 @@ void KeptTiles::drawnOver(glm::uvec2 first, glm::uvec2 last)
 {
     if (keptDrawn.empty())
         return;
-    for (uint32_t t = 0; t < keptDrawn.size(); ++t) {
-        const glm::uvec2 o = origin(t);
-        if (glm::all(glm::lessThanEqual(o, last)) && glm::all(glm::greaterThan(o + SCREEN_TILE_SIZE, first)))
-            keptDrawn[t] = 0;
-    }
+    // The tiles in whose places the pixels lie, and one more on: the last
+    // column and row are moved in to end at the picture's edge.
+    const glm::uvec2 from = glm::min(first / SCREEN_TILE_SIZE, tiles - 1u);
+    const glm::uvec2 to = glm::min(last / SCREEN_TILE_SIZE + 1u, tiles - 1u);
+    for (uint32_t y = from.y; y <= to.y; ++y)
+        for (uint32_t x = from.x; x <= to.x; ++x) {
+            const uint32_t t = y * tiles.x + x;
+            const glm::uvec2 o = origin(t);
+            if (glm::all(glm::lessThanEqual(o, last)) && glm::all(glm::greaterThan(o + SCREEN_TILE_SIZE, first)))
+                keptDrawn[t] = 0;
+        }
 }
 
 OutputPlan KeptTiles::planOutput(const std::vector<uint8_t>& moving, bool readsScene, bool flakes,

@@ -110,14 +110,12 @@ void WindowFlakes::draw(uint32_t program, uint32_t emptyProgram, const std::vect
     checkGLErrors();
 }
 
-void WindowFlakes::drawBright(uint32_t program, const std::vector<FlakeOutline>& flakes, uint32_t sceneTexture,
-                              uint32_t brightFramebuffer, glm::uvec2 renderSize)
+void WindowFlakes::drawBright(uint32_t program, const std::vector<FlakeOutline>& brightOutlines,
+                              uint32_t sceneTexture, uint32_t brightFramebuffer, glm::uvec2 renderSize)
 {
     sprites.clear();
-    for (const FlakeOutline& flake : flakes) {
-        const FlakeOutline bright = renderOutline(flake, renderSize, pictureSize);
-        addSprites(flake.entry, bright.first, bright.last);
-    }
+    for (const FlakeOutline& bright : brightOutlines)
+        addSprites(bright.entry, bright.first, bright.last);
     if (sprites.empty())
         return;
     spriteBuffer.upload(SPRITES_BINDING, sprites.data(), sprites.size() * sizeof(uint32_t), 0.5);

@@ -54,13 +54,14 @@ public:
     // and `program` is in use after.
     void draw(uint32_t program, uint32_t emptyProgram, const std::vector<FlakeOutline>& flakes, glm::uvec2 size);
     // Adds the drawn flakes' light to the render-size bright part in
-    // `brightFramebuffer`, over `flakes`' outlines (the ones drawn) at
-    // `renderSize`: `program` (window_flakes.vert and flake_bright.frag)
+    // `brightFramebuffer`, over the render pixels each lights at
+    // `renderSize` (`brightOutlines`: renderOutline of each drawn flake):
+    // `program` (window_flakes.vert and flake_bright.frag)
     // reads the picture and the scene target's marks in `sceneTexture`.
     // The caller has a vertex array bound; the framebuffer, viewport,
     // program and storage binding 4 change, and texture units 11 and 12
     // are left empty.
-    void drawBright(uint32_t program, const std::vector<FlakeOutline>& flakes, uint32_t sceneTexture,
+    void drawBright(uint32_t program, const std::vector<FlakeOutline>& brightOutlines, uint32_t sceneTexture,
                     uint32_t brightFramebuffer, glm::uvec2 renderSize);
     // RGBA16F (a flake's light can pass 1, and its bright part counts it):
     // a flake's colour, alpha 1, where one shows; 0 elsewhere.  0 when there
