@@ -1,16 +1,16 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // One flake of the falling snow over its sprite's pixels (snow_sprites.vert),
-// added into the picture's snow (the snow's brightness).  A
-// sprite's square reaches past its box on the shorter side, where another
-// sprite of the same flake may lie: those pixels are left to it.
-// RESTORES_STARS: the program that puts the stars back under last frame's
-// sprites in a picture that holds the stars in rgb and the snow in alpha
-// (SnowPicture::drawOverStars): the star field's steady part from
+// added into the picture's snow (the snow's brightness, in alpha; the
+// picture holds the stars in rgb: SnowPicture).  A sprite's square reaches
+// past its box on the shorter side, where another sprite of the same flake
+// may lie: those pixels are left to it.
+// RESTORES_STARS: the program that puts the stars back, in squares all over
+// a new picture or for a new field: the star field's steady part from
 // `in_stars`, looked up as the scene shader's sky looks it up, no snow.
 // EMPTIES_SNOW: the program that takes the snow away under last frame's
-// sprites of such a picture, drawn into alpha alone: the flakes never wrote
-// the stars, so they are still there.
+// sprites, drawn into alpha alone: the flakes never wrote the stars, so
+// they are still there.
 layout(constant_id = 0) const bool RESTORES_STARS = false;
 layout(constant_id = 1) const bool EMPTIES_SNOW = false;
 layout(location = 0) uniform vec2 in_resolution;

@@ -36,7 +36,6 @@ constexpr GLuint OUTPUT_FULL_SIZE_UNIT = 6;
 constexpr GLuint OUTPUT_STAR_STEADY_UNIT = 7, OUTPUT_STAR_GLINT_UNIT = 8, OUTPUT_SNOW_UNIT = 9;
 constexpr GLuint OUTPUT_FLAKES_UNIT = 10;
 
-
 void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
 
 void setSize(GLint location, glm::uvec2 size)

@@ -91,7 +91,6 @@ void deleteProgram(uint32_t& program)
     program = 0;
 }
 
-
 void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y)); }
 
 } // namespace
