@@ -26,12 +26,6 @@ vec3 Background_Glint(float time, vec2 fragCoord, vec2 resolution)
     return textureLod(in_starGlint, at, 0.0).rgb * (twinkle * twinkle);
 }
 
-// The stars there: the steady ones and the glint.
-vec3 Background_StarLight(float time, vec2 fragCoord, vec2 resolution)
-{
-    return textureLod(in_starSteady, fragCoord / resolution, 0.0).rgb + Background_Glint(time, fragCoord, resolution);
-}
-
 // The sky's gradient at a pixel of such a picture: it is linear, so its
 // average over the window pixels is its value at the middle.
 vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
@@ -41,7 +35,7 @@ vec3 Background_Gradient(vec2 fragCoord, vec2 resolution)
 
 // The frame's falling snow at each pixel of the picture drawn, over its
 // steady stars (SnowPicture::drawOverStars): rgb the field's steady stars
-// as Background_StarLight takes them, alpha the brightness of the flakes
+// as the field holds them for this picture, alpha the brightness of the flakes
 // over the pixel, drawn flake by flake before the pass.
 layout(binding = 10) uniform sampler2D in_snowPicture;
 

@@ -59,13 +59,16 @@ public:
     // The scene pass's draw, tile by tile; `refilled` when the kept images
     // were emptied for this pass.  True when it filled some of them.
     bool drawSceneTiles(bool refilled);
+    // Whether this frame's scene pass shows the stand-in alone (the frame
+    // that made the targets).
     bool showsStandInAlone(bool refilled) const;
     // The whole scene, small, into the stand-in picture, for the tiles still
     // waiting to be filled.  Within renderScene(), as is the next.
     void drawStandIn();
     // A share of the window-size kept static scene, behind a lower render
-    // scale.  True when it drew some.
-    bool fillFullSizeStatic();
+    // scale; none in the frame that made it (`madeNow`), which paid for its
+    // first writes.  True when it drew some.
+    bool fillFullSizeStatic(bool madeNow);
     // Whether the window is drawn in tiles behind a lower render scale
     // (KeptTiles::planOutput), once the scene pass has begun.
     bool windowTiled() const;
@@ -237,9 +240,6 @@ public:
     // change of scale): that frame pays for their first writes and for the
     // star fields of a new size, so a spread fill starts with the next one.
     bool targetsMade = false;
-    // Whether the window-size static scene was made in this frame: it fills
-    // nothing yet, the frame having paid for its first writes.
-    bool fullSizeMadeNow = false;
     // The window size at which the driver refused the window-size static
     // scene.
     glm::uvec2 fullSizeRefusedAt{0u, 0u};
@@ -281,10 +281,9 @@ private:
     // What the target drawn into wants: its size, and whether its sky leaves
     // the stars and the falling snow out.  Each draw into a target sets it.
     void setTargetUniforms(uint32_t program, glm::uvec2 size, bool detailLater, bool flakesLater = false);
-    // The uniform locations each program with specializations kept, asked
-    // for once at start-up: the scene, sky tiles', lit tiles', stand-in
-    // tiles' and window-size fill's, and the window's upscales.
-    std::array<std::pair<uint32_t, UniformLocations>, 16> programUniforms{};
+    // The uniform locations each program kept (a specialization can drop
+    // some), asked for once at start-up.
+    std::vector<std::pair<uint32_t, UniformLocations>> programUniforms;
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);

@@ -195,14 +195,9 @@ bool Graphics::init()
         std::printf("Failed to find shaders in 'shaders' directory.\n");
         return false;
     }
-    uint32_t slot = 0;
-    for (uint32_t program : {sceneProgram, skyTilesProgram, clearSkyTilesProgram, litTilesProgram,
-                             standInTilesProgram, staticFillProgram,
-                             upscaleProgram, upscaleKeptTilesProgram, upscaleShadedTilesProgram,
-                             upscaleSkyTilesProgram, upscaleGlintlessSkyTilesProgram, upscaleClearSkyTilesProgram,
-                             upscaleSolidTilesProgram, upscaleFlakesInSkyTilesProgram, upscaleFlakeTilesProgram,
-                             windowFlakesProgram})
-        programUniforms[slot++] = {program, activeUniformLocations(program)};
+    programUniforms.clear();
+    for (const ProgramRecipe& recipe : programRecipes())
+        programUniforms.emplace_back(*recipe.program, activeUniformLocations(*recipe.program));
 
     glGenVertexArrays(1, &quadVertexArray);
     windowStarField.marksGlintTiles = true;
@@ -229,7 +224,7 @@ bool Graphics::init()
 void Graphics::renderScene()
 {
     // The window-size static scene, a frame after the targets it goes with.
-    fullSizeMadeNow = !targetsMade && !hasFullSizeStatic() && wantsFullSizeStatic() &&
+    const bool fullSizeMadeNow = !targetsMade && !hasFullSizeStatic() && wantsFullSizeStatic() &&
                       fullSizeRefusedAt != windowSize() && makeFullSizeStatic();
     uploadScene();
     sceneDigest = staticSceneDigest(scene.camera, scene.entries(), scene.entryCount());
@@ -284,7 +279,7 @@ void Graphics::renderScene()
     refilledStaticScene = drawSceneTiles(refilled);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     targetsMade = false;
-    if (hasFullSizeStatic() && fillFullSizeStatic())
+    if (hasFullSizeStatic() && fillFullSizeStatic(fullSizeMadeNow))
         refilledStaticScene = true;
 
     if (windowFlakesDrawn)
@@ -519,13 +514,13 @@ uint32_t Graphics::drawSquares(uint32_t program, uint32_t first, const uint32_t*
 // The window-size kept static scene fills at about the pace of the render
 // size's own refill, a share of the pixels that pass marches: a full-size
 // frame's worth of marching would stall a lower scale for seconds.
-bool Graphics::fillFullSizeStatic()
+bool Graphics::fillFullSizeStatic(bool madeNow)
 {
     const glm::uvec2 window = windowSize();
     const bool refilled = bindStaticSceneCache(fullSizeCache, staticSceneKey(sceneDigest, window));
     if (refilled || !fullSizeTiles.matches(window, staticFillProgram)) {
         fullSizeTiles.reset(window, staticFillProgram, 1u, FillOrder::ROWS);
-        if (fullSizeMadeNow)
+        if (madeNow)
             fullSizeTiles.holdFill();
     }
     // The pace follows the scale, which may change while it fills.

@@ -84,14 +84,15 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     };
     // The picture still holds the kept colours the last plan drew.
     const uint32_t count = static_cast<uint32_t>(states.size());
-    std::vector<uint8_t> programs(count), keptNow(count);
-    for (uint32_t t = 0; t < count; ++t) {
+    std::vector<uint8_t> programs(count);
+    for (uint32_t t = 0; t < count; ++t)
         programs[t] = static_cast<uint8_t>(program(t));
-        keptNow[t] = programs[t] == KEPT_COLOURS;
-    }
-    const auto drawn = [&](uint32_t t) { return keptNow[t] && keptDrawn[t] ? uint8_t(PROGRAMS) : programs[t]; };
+    const auto drawn = [&](uint32_t t) {
+        return programs[t] == KEPT_COLOURS && keptDrawn[t] ? uint8_t(PROGRAMS) : programs[t];
+    };
     const auto listed = listByProgram<PROGRAMS + 1>(drawn, origins);
-    keptDrawn = keptNow;
+    for (uint32_t t = 0; t < count; ++t)
+        keptDrawn[t] = programs[t] == KEPT_COLOURS;
     plan.unchanged = listed[PROGRAMS];
     origins.resize(origins.size() - plan.unchanged); // listed last, drawn by none
     plan.kept = listed[KEPT_COLOURS];

@@ -66,7 +66,8 @@ void main()
         return;
     vec2 fragCoord = vec2(float(index % width), float(index / width)) + 0.5;
     if (in_mode == 1) {
-        results[index] = vec4(Background_StarLight(in_time, fragCoord, in_resolution)
+        vec3 steady = textureLod(in_starSteady, fragCoord / in_resolution, 0.0).rgb;
+        results[index] = vec4(steady + Background_Glint(in_time, fragCoord, in_resolution)
                                   + Background_Gradient(fragCoord, in_resolution), 0.0);
         return;
     }
