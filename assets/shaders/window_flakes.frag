@@ -29,11 +29,14 @@ void main()
         gl_FragDepth = 1.0;
         return;
     }
+    // A pixel the flake cannot cover is dropped only after the march, whose
+    // span it empties: this renderer's discard leaves a pixel's loops
+    // running, so a pixel discarded before the march would still take every
+    // step of it.
     uvec2 pixel = uvec2(gl_FragCoord.xy);
     uvec2 first = uvec2(in_sprite.y & 0xFFFFu, in_sprite.z & 0xFFFFu);
     uvec2 last = uvec2(in_sprite.y >> 16u, in_sprite.z >> 16u);
-    if (any(lessThan(pixel, first)) || any(greaterThan(pixel, last)))
-        discard;
+    bool covers = all(greaterThanEqual(pixel, first)) && all(lessThanEqual(pixel, last));
     BVHRayForgetSceneEntries();
     g_timeSec = float(in_frameCount) / float(STEPS_PER_SECOND);
     const float farPlane = 100.0;
@@ -44,23 +47,22 @@ void main()
     // The span and the march's start as the scene pass takes them: where a
     // march starts changes what it finds at a flake's edges.
     float tIn, tOut;
-    if (!UseFlake(in_sprite.x, in_camPos, rayDir, FLAKE_DISTANCE_SHORTFALL * pixelRadius * nearest,
-                  FLAKE_SHELL_RADIUS, tIn, tOut))
-        discard;
+    covers = covers && UseFlake(in_sprite.x, in_camPos, rayDir, FLAKE_DISTANCE_SHORTFALL * pixelRadius * nearest,
+                                FLAKE_SHELL_RADIUS, tIn, tOut);
     float far = min(nearest, tOut);
-    if (tIn >= far)
-        discard;
+    covers = covers && tIn < far;
     // Along the span the flake's distance changes no faster than the
     // position: where it exceeds half the span (and the hit test's reach)
     // at the middle, no point of the span is on the flake, and the march
     // would find nothing.  One evaluation instead of a march for most of the
     // pixels around a flake's bars.
     float middle = 0.5 * (tIn + far);
-    if (OneFlake(in_camPos + rayDir * middle).x > 0.5 * (far - tIn) + pixelRadius * far)
-        discard;
+    covers = covers && OneFlake(in_camPos + rayDir * middle).x <= 0.5 * (far - tIn) + pixelRadius * far;
+    // A span ending before the camera ends the march at its first step.
     vec3 normal;
-    vec2 dist = RayMarch(rayDir, in_camPos, tIn, far, pixelRadius, SCENE_ONE_FLAKE, normal);
-    if (dist.x >= far)
+    vec2 dist = RayMarch(rayDir, in_camPos, covers ? tIn : 0.0, covers ? far : -1.0, pixelRadius, SCENE_ONE_FLAKE,
+                         normal);
+    if (!covers || dist.x >= far)
         discard;
     vec3 hitPos = in_camPos + rayDir * dist.x;
     Surface surface = Surface(in_albedoMetalness.rgb, in_albedoMetalness.a, in_roughness);
