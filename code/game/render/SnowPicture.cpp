@@ -35,11 +35,11 @@ bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& s
         pictureSize = size;
         starsTexture = 0;
     }
-    if (starsTexture != stars.steadyTexture || starsDraws != stars.draws || starsTexture == 0) {
-        // New stars: they go back all over, in squares.
+    // New stars go back all over, in squares.
+    const bool starsGoBack = starsTexture != stars.steadyTexture || starsDraws != stars.draws || starsTexture == 0;
+    if (starsGoBack) {
         starsTexture = stars.steadyTexture;
         starsDraws = stars.draws;
-        starsGoBack = true;
         lastSprites.clear();
         const uint32_t square = std::min(MAX_RESTORE_SIDE, maxPointSide);
         for (uint32_t y = 0; y < size.y; y += square)
@@ -71,7 +71,6 @@ bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& s
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(restored));
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(static_cast<GLenum>(activeUnit));
-        starsGoBack = false;
     } else if (restored > 0) {
         // Cheaper than putting the stars back: no lookup, and a quarter of
         // the channels written.
@@ -109,6 +108,5 @@ void SnowPicture::destroy()
     pictureSize = glm::uvec2(0u);
     starsTexture = 0;
     lastSprites.clear();
-    starsGoBack = false;
     spriteBuffer.destroy();
 }

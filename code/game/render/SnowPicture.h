@@ -58,7 +58,6 @@ private:
     // The last frame's sprites, where the snow goes away; or squares all
     // over, where the stars go back.
     std::vector<SnowFlakeSprite> lastSprites;
-    bool starsGoBack = false;
     // The field's texture and draws the stars came from.
     uint32_t starsTexture = 0, starsDraws = 0;
     GrowingStorage spriteBuffer;
