@@ -2,16 +2,16 @@
 #extension GL_GOOGLE_include_directive : require
 // The final picture: the scene colour plus its bloom, through the fitted
 // ACES filmic curve (no gamma).  The bloom is the bloom chain's sum,
-// magnified, plus the blur of the finest levels, which the chain leaves
-// out: the inner 3 x 3 texels of each one's binomial (196/256 of it; the
-// chain's first level carries the rest), taken from the scene's bright part
-// with four linear lookups.
+// magnified, plus the close-in blur of the finest levels, which the chain
+// leaves out (bloom/near_blur.glsl).
 //
 // OUTPUT_STAGE: 0, the whole at the window's size, straight into the
 // window, with the snowflakes drawn apart laid over; 12, the same for a
 // frame that draws none (no flake lookup).  Below it, two halves:
 // 1 (2 below half the window's size, with two fine levels blurred close
-// in), the bloom alone at the render size;
+// in), the bloom alone at the render size, where the chain's first level is
+// smaller than it (at a half and at a quarter the chain's last pass adds the
+// close-in blur itself: blur.frag);
 // then 3, the window: the scene colour and that bloom scaled up, added and
 // tone-mapped.  With the window-size static scene, the window is drawn in
 // 16 x 16 tiles, and four kinds of tile take a short cut: 4, every pixel a
@@ -69,6 +69,7 @@ layout(location = 14) uniform float in_time;
 // colour, alpha 1, where one shows; 0 elsewhere.
 layout(binding = 10) uniform sampler2D in_windowFlakes;
 
+#include "bloom/near_blur.glsl"
 #include "scene/scene_marks.glsl"
 #include "scene/sky_gradient.glsl"
 #include "scene/snow_flake.glsl"
@@ -194,15 +195,6 @@ vec3 Tonemap_ACES(vec3 x)
     return x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14);
 }
 
-// The four lookups of one level's close-in blur.
-vec3 NearLevel(vec2 texCoord, vec2 reach)
-{
-    return texture(in_textures[1], texCoord + vec2(-reach.x, -reach.y)).rgb
-         + texture(in_textures[1], texCoord + vec2(reach.x, -reach.y)).rgb
-         + texture(in_textures[1], texCoord + vec2(-reach.x, reach.y)).rgb
-         + texture(in_textures[1], texCoord + vec2(reach.x, reach.y)).rgb;
-}
-
 void main()
 {
     vec2 texCoord = gl_FragCoord.xy / in_resolution;
@@ -211,14 +203,8 @@ void main()
         out_color = vec4(Tonemap_ACES(color), 1.0);
         return;
     }
-    // Level k's texel is 2^k window pixels.  Per axis the two lookups sit 4/7
-    // of one out, each blending the outer texel and the middle one 4 to 3:
-    // together the weights 4, 6, 4.
-    vec2 reach = in_windowPixel * (4.0 / 7.0) / in_resolution;
-    vec3 near = NearLevel(texCoord, reach);
-    if (OUTPUT_NEAR_LEVELS > 1)
-        near += NearLevel(texCoord, reach * 2.0);
-    vec3 bloom = near * (49.0 / 256.0) + texture(in_textures[2], texCoord).rgb;
+    vec3 bloom = NearBlur(in_textures[1], texCoord, in_windowPixel, in_resolution, float(OUTPUT_NEAR_LEVELS))
+               + texture(in_textures[2], texCoord).rgb;
     if (OUTPUT_WHOLE) {
         vec4 scene = texelFetch(in_textures[0], ivec2(gl_FragCoord.xy), 0);
         if (OUTPUT_WHOLE_FLAKES) {

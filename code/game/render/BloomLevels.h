@@ -4,7 +4,7 @@
 // every render scale: level k is the window halved k times.  The scene's
 // bright part (at the render size) enters the chain at the first level no
 // larger than itself; the finer levels it cannot feed are stood in for by
-// the output pass's close-in blur at the render size.  No GL here.
+// a close-in blur at the render size (bloom/near_blur.glsl).  No GL here.
 #include <cstdint>
 
 #include <glm/vec2.hpp>
@@ -13,8 +13,8 @@
 constexpr uint32_t BLOOM_LEVELS = 5;
 
 // Each level blurs with the 1-4-6-4-1 binomial over five texels per axis.
-// The output pass takes the inner 3 x 3 texels of the finest levels' blur
-// itself (196/256 of it); the outer ring (the other 60/256) is close enough
+// The close-in blur takes the inner 3 x 3 texels of the finest levels' blur
+// (196/256 of it); the outer ring (the other 60/256) is close enough
 // to the next level's blur, so the chain's first level is weighed up by it.
 constexpr float BLOOM_OUTER_RING_SHARE = 60.0f / 256.0f;
 
@@ -29,13 +29,13 @@ glm::uvec2 bloomLevelSize(glm::uvec2 window, glm::uvec2 render, uint32_t level);
 // below half size), the last level when none is.
 uint32_t bloomEntryLevel(glm::uvec2 window, glm::uvec2 render);
 
-// How many of the levels finer than the chain's first the output pass blurs
-// close in: all of them, but no more than two (the render size is never
-// below a quarter of the window's but where the driver's limits force it).
+// How many of the levels finer than the chain's first are blurred close in:
+// all of them, but no more than two (the render size is never below a
+// quarter of the window's but where the driver's limits force it).
 inline uint32_t bloomNearLevels(uint32_t entry) { return entry < 2u ? entry : 2u; }
 
 // The weight of the first level's blur: its own, the outer rings of the
-// levels the output pass blurs close in, and all of any finer level beyond.
+// levels blurred close in, and all of any finer level beyond.
 inline float bloomEntryWeight(uint32_t entry)
 {
     const uint32_t near = bloomNearLevels(entry);

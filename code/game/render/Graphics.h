@@ -133,8 +133,11 @@ public:
     // The blur that also adds the next smaller bloom level's sum.  Below the
     // window's size, the output pass's two halves: the bloom alone at the
     // render size (with one or, below half the window's size, two fine
-    // levels blurred close in), then the window.
+    // levels blurred close in), then the window.  Where the chain's first
+    // level is the render size, its last blur adds the close-in blur and
+    // is that bloom (blurAddNearProgram).
     uint32_t blurAddProgram = 0, bloomProgram = 0, bloomLowScaleProgram = 0, upscaleProgram = 0;
+    uint32_t blurAddNearProgram = 0;
     // The window's short-cut tiles (OutputPlan), with the window-size
     // static scene: kept colours, kept colours under moving shadows, sky
     // (with the stars' glints, without, and without moving shapes near
@@ -297,8 +300,9 @@ private:
     // The whole viewport with `program`, its tile mode off.
     void drawWhole(uint32_t program);
     // The window behind a lower render scale: the scene colour (or the
-    // window-size static colour) and the bloom, both scaled up.
-    void drawUpscale();
+    // window-size static colour) and the bloom at the render size, `bloom`,
+    // both scaled up.
+    void drawUpscale(uint32_t bloom);
     // Settles the tiles' check against the kept colours of `cache`.
     void checkKeptTiles(KeptTiles& tiles, const StaticSceneCache& cache, glm::uvec2 size);
 };

@@ -25,7 +25,9 @@ constexpr GLint DOWNSAMPLE_RESOLUTION = 1;
 constexpr GLint BLUR_HORIZONTAL = 10;
 constexpr GLint BLUR_RESOLUTION = 11;
 constexpr GLint BLUR_WEIGHT = 12;
-constexpr GLuint BLUR_SMALLER_SUM_UNIT = 1;
+constexpr GLint BLUR_WINDOW_PIXEL = 13;
+constexpr GLint BLUR_NEAR_LEVELS = 14;
+constexpr GLuint BLUR_SMALLER_SUM_UNIT = 1, BLUR_BRIGHT_UNIT = 2;
 constexpr GLint OUTPUT_RESOLUTION = 11;
 constexpr GLint OUTPUT_FULL_SIZE_STATIC = 12;
 constexpr GLint OUTPUT_WINDOW_PIXEL = 13;
@@ -63,11 +65,12 @@ bool Graphics::windowTiled() const
 // each with the program its tile needs (see KeptTiles::planOutput); a
 // window wider or higher than the largest viewport is drawn whole in parts,
 // gl_FragCoord counting window pixels, so that each samples its own.
-void Graphics::drawUpscale()
+void Graphics::drawUpscale(uint32_t bloom)
 {
     const glm::uvec2 window = windowSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    bindTexture(OUTPUT_SUM_UNIT, bloomTexture);
+    bindTexture(OUTPUT_SCENE_UNIT, sceneTexture);
+    bindTexture(OUTPUT_SUM_UNIT, bloom);
     bindTexture(OUTPUT_FULL_SIZE_UNIT, fullSizeCache.colourTexture);
     // The window's stars and snow, where the scene's sky left them out.
     const bool detail = skyDetailLater();
@@ -163,17 +166,29 @@ void Graphics::renderPostProcessing()
     }
 
     // Blur and sum, from the smallest level up: vertically into the scratch
-    // level, then horizontally back, adding the smaller level's sum.
+    // level, then horizontally back, adding the smaller level's sum.  A
+    // first level of the render size then adds the close-in blur as well,
+    // and holds the whole bloom.
+    const glm::uvec2 render = renderSize();
+    const glm::uvec2 window = windowSize();
+    const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
+    const bool bloomInChain = entryIsBright && entry + 1 < BLOOM_LEVELS;
     for (uint32_t k = BLOOM_LEVELS; k-- > entry;) {
         const glm::uvec2 size = levelSize(k);
         const bool smaller = k + 1 < BLOOM_LEVELS;
+        const bool near = k == entry && bloomInChain;
         setViewport(size);
         for (int horizontal = 0; horizontal < 2; ++horizontal) {
-            glUseProgram(horizontal && smaller ? blurAddProgram : blurProgram);
+            glUseProgram(!horizontal ? blurProgram : near ? blurAddNearProgram : smaller ? blurAddProgram : blurProgram);
             glBindFramebuffer(GL_FRAMEBUFFER, horizontal ? brightFramebuffers[k] : blurFramebuffers[k]);
             bindTexture(0, horizontal ? blurTextures[k] : reduced(k));
             if (horizontal && smaller)
                 bindTexture(BLUR_SMALLER_SUM_UNIT, brightTextures[k + 1]);
+            if (horizontal && near) {
+                bindTexture(BLUR_BRIGHT_UNIT, brightTextures[0]);
+                glUniform2fv(BLUR_WINDOW_PIXEL, 1, &windowPixel.x);
+                glUniform1f(BLUR_NEAR_LEVELS, static_cast<float>(bloomNearLevels(entry)));
+            }
             glUniform1i(BLUR_HORIZONTAL, horizontal);
             setSize(BLUR_RESOLUTION, size);
             glUniform1f(BLUR_WEIGHT, horizontal && k == entry ? bloomEntryWeight(entry) : 1.0f);
@@ -181,26 +196,26 @@ void Graphics::renderPostProcessing()
         }
     }
 
-    // Output: the whole bloom, at the render size.
-    const glm::uvec2 render = renderSize();
-    const glm::uvec2 window = windowSize();
+    // Output: at the window's size, straight into the window; below it, the
+    // whole bloom at the render size (unless the chain made it), then the
+    // window.
     const bool whole = render == window;
-    setViewport(render);
-    const uint32_t wholeProgram = windowFlakesDrawn ? outputProgram : outputWithoutFlakesProgram;
-    glUseProgram(whole ? wholeProgram : bloomNearLevels(entry) > 1 ? bloomLowScaleProgram : bloomProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, whole ? 0 : bloomFramebuffer);
-    bindTexture(OUTPUT_SCENE_UNIT, sceneTexture);
-    bindTexture(OUTPUT_BRIGHT_UNIT, brightTextures[0]);
-    bindTexture(OUTPUT_SUM_UNIT, brightTextures[entry]);
-    if (whole && windowFlakesDrawn)
-        bindTexture(OUTPUT_FLAKES_UNIT, windowFlakes.texture());
-    setSize(OUTPUT_RESOLUTION, render);
-    const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
-    glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);
-    drawFullScreen();
-
+    if (whole || !bloomInChain) {
+        setViewport(render);
+        const uint32_t wholeProgram = windowFlakesDrawn ? outputProgram : outputWithoutFlakesProgram;
+        glUseProgram(whole ? wholeProgram : bloomNearLevels(entry) > 1 ? bloomLowScaleProgram : bloomProgram);
+        glBindFramebuffer(GL_FRAMEBUFFER, whole ? 0 : bloomFramebuffer);
+        bindTexture(OUTPUT_SCENE_UNIT, sceneTexture);
+        bindTexture(OUTPUT_BRIGHT_UNIT, brightTextures[0]);
+        bindTexture(OUTPUT_SUM_UNIT, brightTextures[entry]);
+        if (whole && windowFlakesDrawn)
+            bindTexture(OUTPUT_FLAKES_UNIT, windowFlakes.texture());
+        setSize(OUTPUT_RESOLUTION, render);
+        glUniform2fv(OUTPUT_WINDOW_PIXEL, 1, &windowPixel.x);
+        drawFullScreen();
+    }
     if (!whole)
-        drawUpscale();
+        drawUpscale(bloomInChain ? brightTextures[entry] : bloomTexture);
     for (GLuint unit : {OUTPUT_FLAKES_UNIT, OUTPUT_SNOW_UNIT, OUTPUT_STAR_GLINT_UNIT, OUTPUT_STAR_STEADY_UNIT,
                         OUTPUT_FULL_SIZE_UNIT, OUTPUT_SUM_UNIT, OUTPUT_BRIGHT_UNIT, OUTPUT_SCENE_UNIT})
         bindTexture(unit, 0);

@@ -50,9 +50,11 @@ constexpr GLuint RAY_CELL_BINDING = 6;
 // The scene shader's specialization constants that make it the kept tiles',
 // the stand-in tiles' and the window-size static fill's.
 constexpr ShaderConstant KEPT_TILES_ONLY = {0, 1};
-// The blur that adds the smaller level's sum; the output pass's stages below
+// The blurs that add the smaller level's sum, and the close-in blur too
+// (blur.frag's BLUR_ADDS); the output pass's stages below
 // the window's size (output.frag's OUTPUT_STAGE).
 constexpr ShaderConstant BLUR_ADDS_SMALLER = {0, 1};
+constexpr ShaderConstant BLUR_ADDS_SMALLER_AND_NEAR = {0, 2};
 constexpr ShaderConstant OUTPUT_BLOOM = {0, 1};
 constexpr ShaderConstant OUTPUT_BLOOM_LOW_SCALE = {0, 2};
 constexpr ShaderConstant OUTPUT_UPSCALE = {0, 3};
@@ -138,6 +140,7 @@ std::vector<ProgramRecipe> Graphics::programRecipes()
         {&staticFillProgram, QUAD, SHADER_SCENE_FRAG, &STATIC_FILL_ONLY},
         {&blurProgram, QUAD, SHADER_BLUR_FRAG, nullptr},
         {&blurAddProgram, QUAD, SHADER_BLUR_FRAG, &BLUR_ADDS_SMALLER},
+        {&blurAddNearProgram, QUAD, SHADER_BLUR_FRAG, &BLUR_ADDS_SMALLER_AND_NEAR},
         {&downsampleProgram, QUAD, SHADER_DOWNSAMPLE_FRAG, nullptr},
         {&outputProgram, QUAD, SHADER_OUTPUT_FRAG, nullptr},
         {&outputWithoutFlakesProgram, QUAD, SHADER_OUTPUT_FRAG, &OUTPUT_WITHOUT_FLAKES},
