@@ -97,7 +97,11 @@ void setViewport(glm::uvec2 size) { glViewport(0, 0, static_cast<GLsizei>(size.x
 
 } // namespace
 
-Graphics::Graphics(const Scene& scene, float width, float height) : scene(scene), resolution(width, height) {}
+Graphics::Graphics(const Scene& scene, float width, float height) : scene(scene), resolution(width, height)
+{
+    // The output pass alone reads the window's snow.
+    windowSnow.eightBits = true;
+}
 
 // Deletes only what exists, so a renderer whose init() never ran makes no
 // GL call here.

@@ -30,7 +30,7 @@ bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& s
         maxPointSide = largestPointSide();
     if (pictureTexture == 0 || pictureSize != size) {
         deleteRenderTarget(framebuffer, pictureTexture);
-        if (!createRenderTarget(size.x, size.y, GL_RGBA32F, framebuffer, pictureTexture))
+        if (!createRenderTarget(size.x, size.y, eightBits ? GL_SRGB8_ALPHA8 : GL_RGBA32F, framebuffer, pictureTexture))
             return false;
         pictureSize = size;
         starsTexture = 0;
@@ -58,6 +58,8 @@ bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& s
     spriteBuffer.upload(SPRITES_BINDING, lastSprites.data(), lastSprites.size() * sizeof(SnowFlakeSprite), 0.5);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (eightBits)
+        glEnable(GL_FRAMEBUFFER_SRGB);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     const glm::vec2 resolution(size);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -96,6 +98,7 @@ bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& s
         glDisable(GL_BLEND);
     }
     glDisable(GL_PROGRAM_POINT_SIZE);
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
     lastSprites = sprites;

@@ -32,7 +32,7 @@ public:
 
     // Draws the snow of frame `frameCount` (the layers shifted by `shifts`,
     // snowLayerShifts of that frame) into a picture of `size` (RGBA32F,
-    // sums in single precision in the scene shader's order), made on the
+    // sums in single precision in the scene shader's order; see eightBits), made on the
     // first draw and again on a change of size: the steady part of `stars`
     // (a field over the same window; none if it has no texture) in rgb, as
     // the scene shader's sky reads it, and the snow's brightness in alpha,
@@ -52,6 +52,14 @@ public:
     // The largest sprite side in pixels; 0 takes the driver's largest
     // point.  Tests make it small, so that flakes take several sprites.
     uint32_t largestSprite = 0;
+    // Eight bits a channel instead of floats, the stars in sRGB (so that
+    // the dark sky's faint grain keeps its steps), for a picture that only
+    // the output pass reads: it clamps the sky's colour to 1 before the
+    // tone curve, so stars brighter than that show the same, and the rest
+    // stays within a step of the 8-bit window.  This driver reads such a
+    // picture faster than floats.  Takes effect when the picture is next
+    // made.
+    bool eightBits = false;
 
 private:
     std::vector<SnowFlakeSprite> sprites;

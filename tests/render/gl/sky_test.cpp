@@ -5,6 +5,7 @@
 // star field, averaged, rather than stars of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -196,7 +197,10 @@ TEST_F(Sky, SnowPicturesGiveEveryLayersSnowExactly)
 // field's steady part and the snow's brightness, and rather than being
 // cleared each frame it has the stars put back under the last frame's
 // flakes.  Frame after frame (the flakes falling on, sprites large and
-// small) it must hold just the stars and just that frame's snow, bit for bit.
+// small) it must hold just the stars and just that frame's snow, bit for bit;
+// in eight bits (the window's own, which only the output pass reads), the
+// stars up to 1 as sRGB keeps them, so that the faint grain of the dark sky
+// stays, and the snow to a step (each of overlapping flakes rounds once).
 TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
 {
     const glm::uvec2 size(320, 240);
@@ -209,42 +213,65 @@ TEST_F(Sky, SnowOverTheStarsHoldsTheStarsAndTheFramesSnow)
     std::vector<float> steady(size_t(size.x) * size.y * 4);
     glBindTexture(GL_TEXTURE_2D, field.steadyTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, steady.data());
-    SnowPicture overStars;
-    for (const auto& [frame, largestSprite] : {std::pair{1u, 0u}, {2u, 0u}, {40u, 3u}, {41u, 0u}, {900u, 2u}}) {
-        SCOPED_TRACE(frame);
-        const float seconds = float(frame) / float(STEPS_PER_SECOND);
-        glm::vec2 shifts[SNOW_LAYER_COUNT];
-        snowLayerShifts(seconds, shifts);
-        overStars.largestSprite = largestSprite;
-        ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, frame, shifts, size));
-        std::vector<float> both(steady.size());
-        glBindTexture(GL_TEXTURE_2D, overStars.texture());
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
-        const std::vector<probe::Vec4> everyLayer = snow(size, seconds);
-        size_t wrong = 0, snowy = 0;
-        for (size_t p = 0; p < everyLayer.size(); ++p) {
-            const float expected[4] = {steady[p * 4], steady[p * 4 + 1], steady[p * 4 + 2], everyLayer[p].x};
-            wrong += std::memcmp(&both[p * 4], expected, sizeof expected) != 0;
-            snowy += everyLayer[p].x > 0.0f;
+    // Whether a pixel of the picture holds `expected` (rgb, then alpha from
+    // `expected[3]` when `withSnow`).  An eight-bit picture reads back as
+    // stored: its rgb is decoded here as a shader's lookup decodes it.
+    const auto holds = [](const float* got, const float* expected, bool eightBits, bool withSnow) {
+        if (!eightBits)
+            return std::memcmp(got, expected, (withSnow ? 4 : 3) * sizeof(float)) == 0;
+        bool same = true;
+        for (int c = 0; c < 3; ++c) {
+            const float stored = got[c];
+            const float linear =
+                stored <= 0.04045f ? stored / 12.92f : std::pow((stored + 0.055f) / 1.055f, 2.4f);
+            const float star = std::min(expected[c], 1.0f);
+            same = same && std::abs(linear - star) <= 0.0002f + 0.005f * std::sqrt(star);
         }
-        EXPECT_EQ(wrong, 0u) << "of " << everyLayer.size() << " pixels";
-        EXPECT_GT(snowy, everyLayer.size() / 400) << "flakes do fall in the picture";
+        return same && (!withSnow || std::abs(got[3] - std::min(expected[3], 1.0f)) <= 1.0f / 255.0f + 1e-6f);
+    };
+    for (bool eightBits : {false, true}) {
+        SCOPED_TRACE(eightBits ? "eight bits" : "floats");
+        SnowPicture overStars;
+        overStars.eightBits = eightBits;
+        for (const auto& [frame, largestSprite] : {std::pair{1u, 0u}, {2u, 0u}, {40u, 3u}, {41u, 0u}, {900u, 2u}}) {
+            SCOPED_TRACE(frame);
+            const float seconds = float(frame) / float(STEPS_PER_SECOND);
+            glm::vec2 shifts[SNOW_LAYER_COUNT];
+            snowLayerShifts(seconds, shifts);
+            overStars.largestSprite = largestSprite;
+            ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, frame, shifts, size));
+            std::vector<float> both(steady.size());
+            glBindTexture(GL_TEXTURE_2D, overStars.texture());
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
+            const std::vector<probe::Vec4> everyLayer = snow(size, seconds);
+            size_t wrong = 0, snowy = 0;
+            for (size_t p = 0; p < everyLayer.size(); ++p) {
+                const float expected[4] = {steady[p * 4], steady[p * 4 + 1], steady[p * 4 + 2], everyLayer[p].x};
+                wrong += !holds(&both[p * 4], expected, eightBits, true);
+                snowy += everyLayer[p].x > 0.0f;
+            }
+            EXPECT_EQ(wrong, 0u) << "of " << everyLayer.size() << " pixels";
+            EXPECT_GT(snowy, everyLayer.size() / 400) << "flakes do fall in the picture";
+        }
+        overStars.destroy();
     }
     // The field drawn again, for a larger window (its pixels' averages):
     // the picture takes its stars all over.
+    SnowPicture overStars;
+    glm::vec2 shifts[SNOW_LAYER_COUNT];
+    snowLayerShifts(0.5f, shifts);
+    ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, 30, shifts, size));
     destroyStarField(field);
     ASSERT_TRUE(updateStarField(field, graphics.skyStarsProgram, graphics.noiseTexture, size, size * 2u));
     glBindTexture(GL_TEXTURE_2D, field.steadyTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, steady.data());
-    glm::vec2 shifts[SNOW_LAYER_COUNT];
-    snowLayerShifts(0.5f, shifts);
     ASSERT_TRUE(overStars.drawOverStars(graphics.snowPrograms, field, 30, shifts, size));
     std::vector<float> both(steady.size());
     glBindTexture(GL_TEXTURE_2D, overStars.texture());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, both.data());
     size_t starsWrong = 0;
     for (size_t p = 0; p < both.size(); p += 4)
-        starsWrong += std::memcmp(&both[p], &steady[p], 3 * sizeof(float)) != 0;
+        starsWrong += !holds(&both[p], &steady[p], false, false);
     EXPECT_EQ(starsWrong, 0u);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
