@@ -16,14 +16,26 @@ namespace {
 constexpr glm::uvec2 PICTURE{64u, 48u};
 constexpr uint32_t TILES = 12;
 
-// Tiles of PICTURE whose kept images were filled in one frame and checked
+// 72 x 48 pixels: 5 x 3 tiles, the last column moved in over the one
+// before it (x 56 to 71).
+constexpr glm::uvec2 MOVED_IN_PICTURE{72u, 48u};
+constexpr uint32_t MOVED_IN_TILES = 15;
+
+// Tiles of `picture` whose kept images were filled in one frame and checked
 // with `colours` (RGBA per pixel; alpha 1: a kept colour, -1: sky, 0: none).
-void fillAndCheck(KeptTiles& tiles, const std::vector<float>& colours)
+void fillAndCheck(KeptTiles& tiles, const std::vector<float>& colours, glm::uvec2 picture = PICTURE)
 {
-    tiles.reset(PICTURE, 1u);
+    tiles.reset(picture, 1u);
     std::vector<uint32_t> origins;
-    tiles.plan(std::vector<uint8_t>(TILES, 0), origins);
+    const glm::uvec2 grid = tileCount(picture);
+    tiles.plan(std::vector<uint8_t>(size_t(grid.x) * grid.y, 0), origins);
     tiles.check(colours);
+}
+
+// Every pixel of `picture` with the kept flag `alpha`, as check() takes it.
+std::vector<float> everyPixel(glm::uvec2 picture, float alpha)
+{
+    return std::vector<float>(size_t(picture.x) * picture.y * 4, alpha);
 }
 
 struct FillCase {
@@ -173,16 +185,11 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
 // between, and it is drawn again.
 TEST(KeptTilesUnchanged, KeptColoursAreDrawnOnceUntilSomethingDrawsOverThem)
 {
-    // 72 x 48 pixels: 5 x 3 tiles, the last column moved in over the one
-    // before it (x 56 to 71).
-    const glm::uvec2 picture(72u, 48u);
-    const uint32_t count = 15;
+    const uint32_t count = MOVED_IN_TILES;
     KeptTiles tiles;
-    tiles.reset(picture, 1u);
+    fillAndCheck(tiles, everyPixel(MOVED_IN_PICTURE, 1.0f), MOVED_IN_PICTURE);
     std::vector<uint8_t> moving(count, 0);
     std::vector<uint32_t> origins;
-    tiles.plan(moving, origins);
-    tiles.check(std::vector<float>(size_t(picture.x) * picture.y * 4, 1.0f));
     const auto drawnKept = [&](const std::vector<uint8_t>& movingNow) {
         const TilePlan plan = tiles.plan(movingNow, origins);
         EXPECT_EQ(origins.size(), plan.kept + plan.full + plan.lit);
@@ -206,6 +213,67 @@ TEST(KeptTilesUnchanged, KeptColoursAreDrawnOnceUntilSomethingDrawsOverThem)
     EXPECT_EQ(drawnKept(moving), std::set<uint32_t>{});
     tiles.drawnOverAll();
     EXPECT_EQ(drawnKept(moving).size(), count);
+}
+
+// A clear sky tile drawn in the last frame too is drawn again only in the
+// blocks where the snow changed since; a block that reaches into a tile of
+// another program has its clear sky tiles drawn whole instead, and a tile
+// that was anything else last frame, or was drawn over, is drawn whole.
+TEST(KeptTilesSteadySky, ClearSkyIsDrawnAgainOnlyWhereTheSnowChanged)
+{
+    // 9 x 6 blocks.  All sky; something moving shows in tile 9 (column 4,
+    // row 1), drawn in full.
+    const uint32_t count = MOVED_IN_TILES;
+    KeptTiles tiles;
+    fillAndCheck(tiles, everyPixel(MOVED_IN_PICTURE, -1.0f), MOVED_IN_PICTURE);
+    std::vector<uint8_t> moving(count, 0);
+    std::vector<uint32_t> origins;
+    const std::vector<uint8_t> noGlints(count, 0);
+    const glm::uvec2 grid = skyBlockCount(MOVED_IN_PICTURE);
+    ASSERT_EQ(grid, glm::uvec2(9u, 6u));
+    // Where the snow changed: block (0, 0) in tile 0; (6, 2), x 48 to 55,
+    // in tile 8 alone; (7, 2), x 56 to 63, in tile 8 and in tile 9; (8, 0),
+    // x 64 to 71, in tile 4 alone.
+    std::vector<uint8_t> changes(size_t(grid.x) * grid.y, 0);
+    for (const glm::uvec2 block : {glm::uvec2(0u, 0u), glm::uvec2(6u, 2u), glm::uvec2(7u, 2u), glm::uvec2(8u, 0u)})
+        changes[size_t(block.y) * grid.x + block.x] = 1;
+    struct Step {
+        const char* name;
+        std::vector<uint8_t> skyChanges;
+        uint32_t movingTile; // besides tile 9; count: none
+        uint32_t clearSky, steadySky;
+        std::vector<uint32_t> blocks;
+    };
+    const std::vector<uint32_t> threeBlocks = {0u, 64u, 48u | 16u << 16}; // in block order
+    const Step steps[] = {
+        {"first drawn whole", changes, count, 14, 0, {}},
+        {"then where the snow changed, but tile 8 whole", changes, count, 1, 13, threeBlocks},
+        {"changes unknown: whole", {}, count, 14, 0, {}},
+        {"a moving shape in tile 0", changes, 0, 1, 12, {64u, 48u | 16u << 16}},
+        {"tile 0 was not clear sky", changes, count, 2, 12, {64u, 48u | 16u << 16}},
+        {"no snow changed", std::vector<uint8_t>(changes.size(), 0), count, 0, 14, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        moving.assign(count, 0);
+        moving[9] = MOVING_SHAPE;
+        if (step.movingTile < count)
+            moving[step.movingTile] = MOVING_SHAPE;
+        std::vector<uint32_t> blocks;
+        const TilePlan plan = tiles.plan(moving, origins, noGlints, step.skyChanges, &blocks);
+        EXPECT_EQ(plan.clearSky, step.clearSky);
+        EXPECT_EQ(plan.steadySky, step.steadySky);
+        EXPECT_EQ(blocks, step.blocks);
+        EXPECT_EQ(plan.skyBlocks, blocks.size());
+        EXPECT_EQ(origins.size(), plan.kept + plan.clearSky + plan.full);
+        EXPECT_EQ(plan.kept + plan.unchanged + plan.clearSky + plan.steadySky + plan.full, count);
+    }
+    // Something else drew over tile 2: it is drawn whole.
+    tiles.drawnOver({40u, 4u}, {41u, 5u});
+    std::vector<uint32_t> blocks;
+    const TilePlan plan = tiles.plan(moving, origins, noGlints, changes, &blocks);
+    EXPECT_EQ(plan.clearSky, 2u) << "tiles 2 and 8";
+    EXPECT_EQ(blocks, threeBlocks);
 }
 
 // Tiles of sky alone whose stars hold no glint, with nothing moving near,

@@ -175,8 +175,10 @@ public:
     // compare.
     bool windowSizeFlakes = true;
     OutputPlan outputPlan;
-    // How the last frame's scene pass drew its tiles.
+    // How the last frame's scene pass drew its tiles, and whether its sky
+    // left the stars and snow to the output pass (skyDetailLater).
     TilePlan scenePlan;
+    bool sceneSkyDetailLater = false;
     KeptTiles keptTiles;
     // The falling snow of the frame, drawn flake by flake before the scene
     // pass, for the sky of the scene target and of the stand-in picture, with
@@ -290,9 +292,11 @@ private:
     UniformLocations uniformsOf(uint32_t program) const;
     // The screen tiles' lower left pixels into `list`, bound for a draw.
     void uploadTiles(GrowingStorage& list, const std::vector<uint32_t>& origins);
-    // `tiles` of the uploaded tiles from `first`, a 16 x 16 point each, in a
-    // target of `size`, with `program` (GL_PROGRAM_POINT_SIZE enabled).
-    void drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size, uint32_t sideInTiles = 1);
+    // `tiles` of the uploaded tiles from `first`, a point of `side` pixels
+    // each, in a target of `size`, with `program` (GL_PROGRAM_POINT_SIZE
+    // enabled).
+    void drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size,
+                   uint32_t side = SCREEN_TILE_SIZE);
     // One program's squares of tiles from list entry `first` on, as many of
     // each side as `counts` says (TileSquares.h); returns how many entries
     // they take.

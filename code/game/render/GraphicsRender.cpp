@@ -435,16 +435,24 @@ bool Graphics::drawSceneTiles(bool refilled)
         if (held)
             keptTiles.holdFill();
     }
-    if (targetsMade)
+    // The sky leaving its stars and snow to the output pass, or taking them
+    // back, changes all of it.
+    if (targetsMade || skyDetailLater() != sceneSkyDetailLater)
         keptTiles.drawnOverAll();
+    sceneSkyDetailLater = skyDetailLater();
     std::vector<uint32_t> origins;
     // Snowflakes drawn at the window's size are no moving shape to the scene
     // pass: tiles where only they show take the cheaper programs.  Sky tiles
-    // where the stars hold no glint leave the glints out.
+    // where the stars hold no glint leave the glints out.  Clear sky tiles
+    // change only where the snow picture did, when it was drawn this frame.
     static const std::vector<uint8_t> unknown;
     const bool glintsKnown = starField.whole() && starField.pictureSize == size;
+    std::vector<uint8_t> skyChanges;
+    if (sceneSnow.drewFrame(frameCount))
+        sceneSnow.markChanges(SKY_BLOCK_SIZE, skyChanges);
+    std::vector<uint32_t> skyBlocks;
     scenePlan = keptTiles.plan(movingOutlines->tiles(size, !windowFlakesDrawn), origins,
-                               glintsKnown ? starField.glintInTile : unknown);
+                               glintsKnown ? starField.glintInTile : unknown, skyChanges, &skyBlocks);
     const TilePlan& plan = scenePlan;
     if (plan.standIn > 0)
         drawStandIn();
@@ -454,18 +462,23 @@ bool Graphics::drawSceneTiles(bool refilled)
     const uint32_t tiles[PROGRAMS] = {plan.kept, plan.clearSky, plan.sky, plan.lit, plan.full, plan.standIn};
     uint32_t squares[PROGRAMS][TILE_SQUARE_KINDS];
     gatherTileSquares(tileCount(size), maxTileSquare, origins, tiles, PROGRAMS, &squares[0][0]);
+    // The sky's blocks after the squares.
+    const uint32_t blocksFirst = static_cast<uint32_t>(origins.size());
+    origins.insert(origins.end(), skyBlocks.begin(), skyBlocks.end());
     uploadTiles(sceneTileList, origins);
     glEnable(GL_PROGRAM_POINT_SIZE);
     uint32_t first = drawSquares(keptTilesProgram, 0, squares[KEPT], size);
     // The other scene programs take this frame's uniforms too.
     for (const auto& [program, which] : {std::pair{clearSkyTilesProgram, CLEAR_SKY}, std::pair{skyTilesProgram, SKY},
                                          std::pair{litTilesProgram, LIT}}) {
-        if (tiles[which] > 0) {
+        if (tiles[which] > 0 || (which == CLEAR_SKY && plan.skyBlocks > 0)) {
             glUseProgram(program);
             setSceneUniforms(program);
             setTargetUniforms(program, size, skyDetailLater());
         }
         first += drawSquares(program, first, squares[which], size);
+        if (which == CLEAR_SKY)
+            drawTiles(program, blocksFirst, plan.skyBlocks, size, SKY_BLOCK_SIZE);
     }
     first += drawSquares(sceneProgram, first, squares[FULL], size);
     if (plan.standIn > 0) {
@@ -496,7 +509,7 @@ void Graphics::drawWhole(uint32_t program)
     drawFullScreen();
 }
 
-void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size, uint32_t sideInTiles)
+void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::uvec2 size, uint32_t side)
 {
     if (tiles == 0)
         return;
@@ -504,7 +517,7 @@ void Graphics::drawTiles(uint32_t program, uint32_t first, uint32_t tiles, glm::
     glUseProgram(program);
     glUniform1i(TILES_ON, 1);
     glUniform2fv(TILES_TARGET_SIZE, 1, &targetSize.x);
-    glUniform1f(TILES_SIDE, float(sideInTiles * SCREEN_TILE_SIZE));
+    glUniform1f(TILES_SIDE, float(side));
     glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(tiles));
 }
 
@@ -512,7 +525,7 @@ uint32_t Graphics::drawSquares(uint32_t program, uint32_t first, const uint32_t*
 {
     uint32_t drawn = 0;
     for (size_t kind = 0; kind < TILE_SQUARE_KINDS; ++kind) {
-        drawTiles(program, first + drawn, counts[kind], size, TILE_SQUARE_SIDES[kind]);
+        drawTiles(program, first + drawn, counts[kind], size, TILE_SQUARE_SIDES[kind] * SCREEN_TILE_SIZE);
         drawn += counts[kind];
     }
     return drawn;

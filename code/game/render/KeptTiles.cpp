@@ -14,6 +14,7 @@ void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFra
     sceneProgram = program;
     states.assign(size_t(tiles.x) * tiles.y, UNFILLED);
     keptDrawn.assign(states.size(), 0);
+    skyDrawn.assign(states.size(), 0);
     candidates.clear();
     // Spread: each quarter of the order takes one tile of every 2 x 2 block.
     const uint32_t step = order == FillOrder::SPREAD ? 2u : 1u;
@@ -61,8 +62,11 @@ uint32_t KeptTiles::startFill(std::vector<uint32_t>* origins)
     return count;
 }
 
+glm::uvec2 skyBlockCount(glm::uvec2 pictureSize) { return (pictureSize + SKY_BLOCK_SIZE - 1u) / SKY_BLOCK_SIZE; }
+
 TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins,
-                         const std::vector<uint8_t>& glints)
+                         const std::vector<uint8_t>& glints, const std::vector<uint8_t>& skyChanges,
+                         std::vector<uint32_t>* skyBlocks)
 {
     origins.clear();
     candidates.clear();
@@ -87,14 +91,47 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     std::vector<uint8_t> programs(count);
     for (uint32_t t = 0; t < count; ++t)
         programs[t] = static_cast<uint8_t>(program(t));
+    // Clear sky tiles the last plan drew too hold their sky but where the
+    // snow changed since: only blocks there are drawn, where they reach into
+    // clear sky tiles alone (in the others the clear sky would overwrite
+    // what another program drew).
+    std::vector<uint8_t> steadySky(count, 0);
+    const glm::uvec2 blocks = skyBlockCount(size);
+    if (skyBlocks && skyChanges.size() == size_t(blocks.x) * blocks.y) {
+        for (uint32_t t = 0; t < count; ++t)
+            steadySky[t] = programs[t] == CLEAR_SKY && skyDrawn[t];
+        for (uint32_t b = 0; b < skyChanges.size(); ++b) {
+            if (!skyChanges[b])
+                continue;
+            const glm::uvec2 first =
+                glm::min(glm::uvec2(b % blocks.x, b / blocks.x) * SKY_BLOCK_SIZE, size - SKY_BLOCK_SIZE);
+            const glm::uvec2 last = first + (SKY_BLOCK_SIZE - 1u);
+            bool steady = false, clearSkyAlone = true;
+            forTilesOver(first, last, [&](uint32_t t) {
+                steady = steady || steadySky[t];
+                clearSkyAlone = clearSkyAlone && programs[t] == CLEAR_SKY;
+            });
+            if (steady && clearSkyAlone)
+                skyBlocks->push_back(first.x | first.y << 16);
+            else if (steady)
+                forTilesOver(first, last, [&](uint32_t t) { steadySky[t] = 0; });
+        }
+    }
+    enum { UNCHANGED = PROGRAMS, STEADY_SKY, LISTS };
     const auto drawn = [&](uint32_t t) {
-        return programs[t] == KEPT_COLOURS && keptDrawn[t] ? uint8_t(PROGRAMS) : programs[t];
+        if (programs[t] == KEPT_COLOURS && keptDrawn[t])
+            return uint8_t(UNCHANGED);
+        return steadySky[t] ? uint8_t(STEADY_SKY) : programs[t];
     };
-    const auto listed = listByProgram<PROGRAMS + 1>(drawn, origins);
-    for (uint32_t t = 0; t < count; ++t)
+    const auto listed = listByProgram<LISTS>(drawn, origins);
+    for (uint32_t t = 0; t < count; ++t) {
         keptDrawn[t] = programs[t] == KEPT_COLOURS;
-    plan.unchanged = listed[PROGRAMS];
-    origins.resize(origins.size() - plan.unchanged); // listed last, drawn by none
+        skyDrawn[t] = programs[t] == CLEAR_SKY;
+    }
+    plan.unchanged = listed[UNCHANGED];
+    plan.steadySky = listed[STEADY_SKY];
+    plan.skyBlocks = skyBlocks ? static_cast<uint32_t>(skyBlocks->size()) : 0u;
+    origins.resize(origins.size() - plan.unchanged - plan.steadySky); // listed last, drawn by none
     plan.kept = listed[KEPT_COLOURS];
     plan.clearSky = listed[CLEAR_SKY];
     plan.sky = listed[SKY_AND_KEPT];
@@ -111,6 +148,12 @@ void KeptTiles::drawnOver(glm::uvec2 first, glm::uvec2 last)
 {
     if (keptDrawn.empty())
         return;
+    forTilesOver(first, last, [&](uint32_t t) { keptDrawn[t] = skyDrawn[t] = 0; });
+}
+
+template <typename Visit>
+void KeptTiles::forTilesOver(glm::uvec2 first, glm::uvec2 last, Visit visit) const
+{
     // The tiles in whose places the pixels lie, and one more on: the last
     // column and row are moved in to end at the picture's edge.
     const glm::uvec2 from = glm::min(first / SCREEN_TILE_SIZE, tiles - 1u);
@@ -120,7 +163,7 @@ void KeptTiles::drawnOver(glm::uvec2 first, glm::uvec2 last)
             const uint32_t t = y * tiles.x + x;
             const glm::uvec2 o = origin(t);
             if (glm::all(glm::lessThanEqual(o, last)) && glm::all(glm::greaterThan(o + SCREEN_TILE_SIZE, first)))
-                keptDrawn[t] = 0;
+                visit(t);
         }
 }
 

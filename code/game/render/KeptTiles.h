@@ -33,12 +33,24 @@
 // then `standIn` waiting for their turn.
 // `unchanged` tiles are in no list: kept-colour tiles that the kept tiles'
 // program drew in the last frame too, and that nothing drew over since, so
-// the scene target holds just what it would draw again.
+// the scene target holds just what it would draw again.  Nor are
+// `steadySky` tiles: clear sky tiles that the clear sky tiles' program drew
+// in the last frame too, where only the falling snow changes the sky; it
+// draws just the `skyBlocks` blocks of SKY_BLOCK_SIZE pixels where the
+// snow changed (listed apart).
 struct TilePlan {
     uint32_t kept = 0, clearSky = 0, sky = 0, lit = 0, full = 0, standIn = 0;
     uint32_t filled = 0;
     uint32_t unchanged = 0;
+    uint32_t steadySky = 0, skyBlocks = 0;
 };
+
+// The side of the blocks in which the clear sky is drawn again where the
+// snow changed: small enough to leave most of the sky alone, large enough
+// that each block, a point, costs little to set up.
+constexpr uint32_t SKY_BLOCK_SIZE = 8;
+// The grid of such blocks over a picture of `pictureSize` pixels.
+glm::uvec2 skyBlockCount(glm::uvec2 pictureSize);
 
 // How the output pass behind a lower render scale draws the window (the
 // window-size kept images' tiles): `kept` tiles, where every pixel shows its
@@ -83,17 +95,28 @@ public:
     // in the plan's order; `moving` marks the tiles something moving or its
     // shadow may show in (MovingTiles.h).  `glints`: for each tile, whether
     // the picture's stars hold a glint in it; empty when not known (every
-    // tile may).
+    // tile may).  `skyChanges`: for each block of the skyBlockCount grid,
+    // whether the sky's snow changed there since the last plan; empty when
+    // not known (every clear sky tile is drawn whole).  With them, the
+    // blocks of steady clear sky tiles to draw again go to `skyBlocks`
+    // (lower left pixels, the last column and row moved in as the tiles'
+    // are); a block that reaches into a tile of another program has its
+    // clear sky tiles drawn whole instead.
     TilePlan plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins,
-                  const std::vector<uint8_t>& glints = {});
+                  const std::vector<uint8_t>& glints = {}, const std::vector<uint8_t>& skyChanges = {},
+                  std::vector<uint32_t>* skyBlocks = nullptr);
     // Whether some tiles still wait to be filled.
     bool filling() const { return nextFill < states.size(); }
     // Something other than the scene pass drew over the pixels from
     // `first` to `last` (both included) of the picture: the tiles there
     // are drawn again when next their colours are kept.
     void drawnOver(glm::uvec2 first, glm::uvec2 last);
-    // The same for the whole picture (a new scene target).
-    void drawnOverAll() { std::fill(keptDrawn.begin(), keptDrawn.end(), uint8_t(0)); }
+    // The same for the whole picture (a new scene target, another sky).
+    void drawnOverAll()
+    {
+        std::fill(keptDrawn.begin(), keptDrawn.end(), uint8_t(0));
+        std::fill(skyDrawn.begin(), skyDrawn.end(), uint8_t(0));
+    }
 
     // The output pass's draw lists, in the plan's order; `moving` as for
     // plan().  `readsScene`: whether tiles that read the scene picture may
@@ -140,6 +163,10 @@ private:
     // Whether `holds` is true of tile t and of every tile around it.
     template <typename Holds>
     bool allAround(uint32_t t, Holds holds) const;
+    // Calls `visit` with every tile that holds some of the pixels from
+    // `first` to `last` (both included).
+    template <typename Visit>
+    void forTilesOver(glm::uvec2 first, glm::uvec2 last, Visit visit) const;
     // Marks this frame's share of fillOrder as filling and lists them;
     // tiles filling since the last frame become unknown.
     uint32_t startFill(std::vector<uint32_t>* origins);
@@ -154,6 +181,8 @@ private:
     // 1 for the tiles whose kept colours the picture holds from the last
     // plan (drawn then, or unchanged), and nothing drew over since.
     std::vector<uint8_t> keptDrawn;
+    // The same for the clear sky tiles' program's colours.
+    std::vector<uint8_t> skyDrawn;
     // The tiles in the order they are filled; those before `nextFill` are,
     // `fillShare` more each frame.
     std::vector<uint32_t> fillOrder;

@@ -101,8 +101,23 @@ bool SnowPicture::drawOverStars(const SnowPrograms& programs, const StarField& s
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     checkGLErrors();
+    changedSprites.swap(lastSprites);
     lastSprites = sprites;
+    drawnFrame = frameCount;
     return true;
+}
+
+void SnowPicture::markChanges(uint32_t side, std::vector<uint8_t>& blocks) const
+{
+    const glm::uvec2 grid = (pictureSize + side - 1u) / side;
+    blocks.assign(size_t(grid.x) * grid.y, 0);
+    for (const SnowFlakeSprite& sprite : changedSprites) {
+        const uint32_t lastX = std::min(sprite.columns >> 16, pictureSize.x - 1) / side;
+        const uint32_t lastY = std::min(sprite.rows >> 16, pictureSize.y - 1) / side;
+        for (uint32_t y = (sprite.rows & 0xFFFFu) / side; y <= lastY; ++y)
+            for (uint32_t x = (sprite.columns & 0xFFFFu) / side; x <= lastX; ++x)
+                blocks[size_t(y) * grid.x + x] = 1;
+    }
 }
 
 void SnowPicture::destroy()
@@ -111,5 +126,6 @@ void SnowPicture::destroy()
     pictureSize = glm::uvec2(0u);
     starsTexture = 0;
     lastSprites.clear();
+    changedSprites.clear();
     spriteBuffer.destroy();
 }

@@ -46,6 +46,13 @@ public:
                        const glm::vec2* shifts, glm::uvec2 size);
     // The picture, 0 when there is none.
     uint32_t texture() const { return pictureTexture; }
+    // Whether the last draw was of frame `frameCount`.
+    bool drewFrame(uint32_t frameCount) const { return pictureTexture != 0 && drawnFrame == frameCount; }
+    // Marks in `blocks` (one per block of `side` pixels, the picture's
+    // blocks row by row from the bottom, made the right size) every block
+    // whose pixels the last draw changed: under the last frame's flakes and
+    // this frame's, or all over where the stars went back.
+    void markChanges(uint32_t side, std::vector<uint8_t>& blocks) const;
     // Deletes what exists (GL calls only then).
     void destroy();
 
@@ -66,6 +73,9 @@ private:
     // The last frame's sprites, where the snow goes away; or squares all
     // over, where the stars go back.
     std::vector<SnowFlakeSprite> lastSprites;
+    // What the last draw drew over: those, then its own sprites.
+    std::vector<SnowFlakeSprite> changedSprites;
+    uint32_t drawnFrame = 0;
     // The field's texture and draws the stars came from.
     uint32_t starsTexture = 0, starsDraws = 0;
     GrowingStorage spriteBuffer;

@@ -117,7 +117,8 @@ TEST_F(StaticSceneCache, MovingObjectsOverKeptPixelsDrawAsFromScratch)
 
 // Tiles of sky and kept colours work out only the sky, and it moves on
 // with time just as the full program's does; so do tiles of sky alone
-// without a glint, which look up neither kept colours nor glints.
+// without a glint, which look up neither kept colours nor glints, and which
+// after their first frame are drawn again only where the snow changed.
 TEST_F(StaticSceneCache, SkyTilesDrawTheSkyOfTheirFrame)
 {
     buildStartupScene(*scene);
@@ -129,10 +130,19 @@ TEST_F(StaticSceneCache, SkyTilesDrawTheSkyOfTheirFrame)
         SCOPED_TRACE(frames);
         graphics->frameCount += frames;
         const golden::Rgb8 kept = draw();
-        EXPECT_GT(graphics->scenePlan.clearSky, 0u);
+        EXPECT_GT(graphics->scenePlan.clearSky + graphics->scenePlan.steadySky, 0u);
         EXPECT_GT(graphics->scenePlan.sky, 0u);
         expectSame(kept, drawFromScratch());
     }
+    // Frame after frame, the snow falling on and jumping ahead: no flake
+    // is left behind in the steady sky, none is missing.
+    for (uint32_t frames : {1u, 1u, 5u, 1u, 600u, 1u}) {
+        graphics->frameCount += frames;
+        draw();
+        EXPECT_GT(graphics->scenePlan.steadySky, 0u);
+        EXPECT_GT(graphics->scenePlan.skyBlocks, 0u) << "the snow falls";
+    }
+    expectSame(readScene(*graphics), drawFromScratch());
 }
 
 TEST_F(StaticSceneCache, StaticChangesAndTheCameraAreSeen)
