@@ -182,7 +182,8 @@ TEST(KeptTilesCheck, TilesWithSomeSkyGoToTheSkyTilesProgram)
 
 // A tile of kept colours is drawn once; while it stays one and nothing else
 // draws over it, the picture keeps what it drew.  Anything else in
-// between, and it is drawn again.
+// between, and it is drawn again.  So too a lit tile while nothing moving
+// changes.
 TEST(KeptTilesUnchanged, KeptColoursAreDrawnOnceUntilSomethingDrawsOverThem)
 {
     const uint32_t count = MOVED_IN_TILES;
@@ -213,6 +214,12 @@ TEST(KeptTilesUnchanged, KeptColoursAreDrawnOnceUntilSomethingDrawsOverThem)
     EXPECT_EQ(drawnKept(moving), std::set<uint32_t>{});
     tiles.drawnOverAll();
     EXPECT_EQ(drawnKept(moving).size(), count);
+    // Where only a moving shadow may fall, the lit tiles' program draws;
+    // the picture keeps what it drew while nothing moving changed.
+    moving[6] = MOVING_SHADOW;
+    EXPECT_EQ(tiles.plan(moving, origins, {}, SincePlan{{}, true}).lit, 1u) << "drawn once";
+    EXPECT_EQ(tiles.plan(moving, origins, {}, SincePlan{{}, true}).lit, 0u);
+    EXPECT_EQ(tiles.plan(moving, origins, {}, SincePlan{{}, false}).lit, 1u) << "something moving moved";
 }
 
 // A clear sky tile drawn in the last frame too is drawn again only in the
@@ -260,7 +267,7 @@ TEST(KeptTilesSteadySky, ClearSkyIsDrawnAgainOnlyWhereTheSnowChanged)
         if (step.movingTile < count)
             moving[step.movingTile] = MOVING_SHAPE;
         std::vector<uint32_t> blocks;
-        const TilePlan plan = tiles.plan(moving, origins, noGlints, step.skyChanges, &blocks);
+        const TilePlan plan = tiles.plan(moving, origins, noGlints, SincePlan{step.skyChanges, false}, &blocks);
         EXPECT_EQ(plan.clearSky, step.clearSky);
         EXPECT_EQ(plan.steadySky, step.steadySky);
         EXPECT_EQ(blocks, step.blocks);
@@ -271,7 +278,7 @@ TEST(KeptTilesSteadySky, ClearSkyIsDrawnAgainOnlyWhereTheSnowChanged)
     // Something else drew over tile 2: it is drawn whole.
     tiles.drawnOver({40u, 4u}, {41u, 5u});
     std::vector<uint32_t> blocks;
-    const TilePlan plan = tiles.plan(moving, origins, noGlints, changes, &blocks);
+    const TilePlan plan = tiles.plan(moving, origins, noGlints, SincePlan{changes, false}, &blocks);
     EXPECT_EQ(plan.clearSky, 2u) << "tiles 2 and 8";
     EXPECT_EQ(blocks, threeBlocks);
 }

@@ -179,6 +179,8 @@ public:
     // left the stars and snow to the output pass (skyDetailLater).
     TilePlan scenePlan;
     bool sceneSkyDetailLater = false;
+    // The moving entries the last scene pass drew (movingSceneDigest).
+    uint64_t lastMovingDigest = 0;
     KeptTiles keptTiles;
     // The falling snow of the frame, drawn flake by flake before the scene
     // pass, for the sky of the scene target and of the stand-in picture, with

@@ -447,12 +447,16 @@ bool Graphics::drawSceneTiles(bool refilled)
     // change only where the snow picture did, when it was drawn this frame.
     static const std::vector<uint8_t> unknown;
     const bool glintsKnown = starField.whole() && starField.pictureSize == size;
-    std::vector<uint8_t> skyChanges;
+    // Lit tiles without sky change only where something moving did.
+    SincePlan since;
     if (sceneSnow.drewFrame(frameCount))
-        sceneSnow.markChanges(SKY_BLOCK_SIZE, skyChanges);
+        sceneSnow.markChanges(SKY_BLOCK_SIZE, since.skyChanges);
+    const uint64_t movingDigest = movingSceneDigest(scene.entries(), scene.entryCount(), frameCount);
+    since.movingSame = movingDigest == lastMovingDigest;
+    lastMovingDigest = movingDigest;
     std::vector<uint32_t> skyBlocks;
     scenePlan = keptTiles.plan(movingOutlines->tiles(size, !windowFlakesDrawn), origins,
-                               glintsKnown ? starField.glintInTile : unknown, skyChanges, &skyBlocks);
+                               glintsKnown ? starField.glintInTile : unknown, since, &skyBlocks);
     const TilePlan& plan = scenePlan;
     if (plan.standIn > 0)
         drawStandIn();

@@ -13,9 +13,10 @@ void KeptTiles::reset(glm::uvec2 pictureSize, uint32_t program, uint32_t fillFra
     tiles = tileCount(pictureSize);
     sceneProgram = program;
     states.assign(size_t(tiles.x) * tiles.y, UNFILLED);
-    keptDrawn.assign(states.size(), 0);
-    skyDrawn.assign(states.size(), 0);
+    lastProgram.assign(states.size(), DRAWN_OVER);
+    skyFree.assign(states.size(), 0);
     candidates.clear();
+    skyCandidates.clear();
     // Spread: each quarter of the order takes one tile of every 2 x 2 block.
     const uint32_t step = order == FillOrder::SPREAD ? 2u : 1u;
     fillOrder.clear();
@@ -65,11 +66,11 @@ uint32_t KeptTiles::startFill(std::vector<uint32_t>* origins)
 glm::uvec2 skyBlockCount(glm::uvec2 pictureSize) { return (pictureSize + SKY_BLOCK_SIZE - 1u) / SKY_BLOCK_SIZE; }
 
 TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins,
-                         const std::vector<uint8_t>& glints, const std::vector<uint8_t>& skyChanges,
-                         std::vector<uint32_t>* skyBlocks)
+                         const std::vector<uint8_t>& glints, const SincePlan& since, std::vector<uint32_t>* skyBlocks)
 {
     origins.clear();
     candidates.clear();
+    skyCandidates.clear();
     TilePlan plan;
     plan.filled = startFill(nullptr);
 
@@ -86,7 +87,6 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
             return SKY_AND_KEPT;
         return states[t] != FILLING && !(moving[t] & MOVING_SHAPE) ? LIT : FULL;
     };
-    // The picture still holds the kept colours the last plan drew.
     const uint32_t count = static_cast<uint32_t>(states.size());
     std::vector<uint8_t> programs(count);
     for (uint32_t t = 0; t < count; ++t)
@@ -95,11 +95,12 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     // snow changed since: only blocks there are drawn, where they reach into
     // clear sky tiles alone (in the others the clear sky would overwrite
     // what another program drew).
+    const std::vector<uint8_t>& skyChanges = since.skyChanges;
     std::vector<uint8_t> steadySky(count, 0);
     const glm::uvec2 blocks = skyBlockCount(size);
     if (skyBlocks && skyChanges.size() == size_t(blocks.x) * blocks.y) {
         for (uint32_t t = 0; t < count; ++t)
-            steadySky[t] = programs[t] == CLEAR_SKY && skyDrawn[t];
+            steadySky[t] = programs[t] == CLEAR_SKY && lastProgram[t] == CLEAR_SKY;
         for (uint32_t b = 0; b < skyChanges.size(); ++b) {
             if (!skyChanges[b])
                 continue;
@@ -117,17 +118,18 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
                 forTilesOver(first, last, [&](uint32_t t) { steadySky[t] = 0; });
         }
     }
+    // The picture still holds the kept colours the last plan drew, and the
+    // colours of lit tiles without sky while nothing moving changed (the
+    // static hits' light and the moving shadows are as they were).
     enum { UNCHANGED = PROGRAMS, STEADY_SKY, LISTS };
     const auto drawn = [&](uint32_t t) {
-        if (programs[t] == KEPT_COLOURS && keptDrawn[t])
+        const bool same = programs[t] == lastProgram[t];
+        if (same && (programs[t] == KEPT_COLOURS || (programs[t] == LIT && skyFree[t] && since.movingSame)))
             return uint8_t(UNCHANGED);
         return steadySky[t] ? uint8_t(STEADY_SKY) : programs[t];
     };
     const auto listed = listByProgram<LISTS>(drawn, origins);
-    for (uint32_t t = 0; t < count; ++t) {
-        keptDrawn[t] = programs[t] == KEPT_COLOURS;
-        skyDrawn[t] = programs[t] == CLEAR_SKY;
-    }
+    lastProgram = programs;
     plan.unchanged = listed[UNCHANGED];
     plan.steadySky = listed[STEADY_SKY];
     plan.skyBlocks = skyBlocks ? static_cast<uint32_t>(skyBlocks->size()) : 0u;
@@ -138,17 +140,23 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     plan.lit = listed[LIT];
     plan.full = listed[FULL];
     plan.standIn = listed[STAND_IN];
-    for (uint32_t t = 0; t < count; ++t)
+    // Tiles filling with something moving near are not settled (a crowded
+    // gather may leave colours unknown that are not), but whether they hold
+    // sky is known: the fill marks it whatever moves.
+    for (uint32_t t = 0; t < count; ++t) {
         if ((states[t] == FILLING || states[t] == UNKNOWN) && !moving[t])
             candidates.push_back(t);
+        else if (states[t] == FILLING)
+            skyCandidates.push_back(t);
+    }
     return plan;
 }
 
 void KeptTiles::drawnOver(glm::uvec2 first, glm::uvec2 last)
 {
-    if (keptDrawn.empty())
+    if (lastProgram.empty())
         return;
-    forTilesOver(first, last, [&](uint32_t t) { keptDrawn[t] = skyDrawn[t] = 0; });
+    forTilesOver(first, last, [&](uint32_t t) { lastProgram[t] = DRAWN_OVER; });
 }
 
 template <typename Visit>
@@ -256,30 +264,43 @@ uint32_t KeptTiles::planFill(std::vector<uint32_t>& origins)
 glm::uvec2 KeptTiles::checkRows() const
 {
     uint32_t first = size.y, end = 0;
-    for (uint32_t t : candidates) {
-        first = std::min(first, origin(t).y);
-        end = std::max(end, origin(t).y + SCREEN_TILE_SIZE);
-    }
+    for (const std::vector<uint32_t>* list : {&candidates, &skyCandidates})
+        for (uint32_t t : *list) {
+            first = std::min(first, origin(t).y);
+            end = std::max(end, origin(t).y + SCREEN_TILE_SIZE);
+        }
     return {first, end > first ? end - first : 0u};
 }
 
 void KeptTiles::check(const std::vector<float>& rgbaRows)
 {
     const uint32_t firstRow = checkRows().x;
-    for (uint32_t t : candidates) {
+    // The kept flags of tile t: whether every colour is known, some pixel or
+    // every pixel is sky.
+    const auto flags = [&](uint32_t t, bool& known, bool& sky, bool& allSky) {
         const glm::uvec2 o = origin(t);
-        bool known = true, sky = false, allSky = true;
-        for (uint32_t y = 0; y < SCREEN_TILE_SIZE && known; ++y) {
+        known = true, sky = false, allSky = true;
+        for (uint32_t y = 0; y < SCREEN_TILE_SIZE; ++y) {
             const float* row = rgbaRows.data() + (size_t(o.y + y - firstRow) * size.x + o.x) * 4;
-            for (uint32_t x = 0; x < SCREEN_TILE_SIZE && known; ++x) {
-                known = row[x * 4 + 3] != 0.0f;
+            for (uint32_t x = 0; x < SCREEN_TILE_SIZE; ++x) {
+                known = known && row[x * 4 + 3] != 0.0f;
                 sky = sky || row[x * 4 + 3] < 0.0f;
                 allSky = allSky && row[x * 4 + 3] < 0.0f;
             }
         }
+    };
+    bool known, sky, allSky;
+    for (uint32_t t : candidates) {
+        flags(t, known, sky, allSky);
         states[t] = !known ? NEVER : allSky ? SKY_ONLY : sky ? SKY : KEPT;
+        skyFree[t] = !sky;
+    }
+    for (uint32_t t : skyCandidates) {
+        flags(t, known, sky, allSky);
+        skyFree[t] = !sky;
     }
     candidates.clear();
+    skyCandidates.clear();
 }
 
 uint32_t KeptTiles::keptCount() const { return static_cast<uint32_t>(std::count(states.begin(), states.end(), KEPT)); }

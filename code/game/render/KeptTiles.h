@@ -33,8 +33,9 @@
 // then `standIn` waiting for their turn.
 // `unchanged` tiles are in no list: kept-colour tiles that the kept tiles'
 // program drew in the last frame too, and that nothing drew over since, so
-// the scene target holds just what it would draw again.  Nor are
-// `steadySky` tiles: clear sky tiles that the clear sky tiles' program drew
+// the scene target holds just what it would draw again; and lit tiles of
+// kept colours alone likewise, while every moving entry is as it was (their
+// shadows too: a paused game, a menu).  Nor are `steadySky` tiles: clear sky tiles that the clear sky tiles' program drew
 // in the last frame too, where only the falling snow changes the sky; it
 // draws just the `skyBlocks` blocks of SKY_BLOCK_SIZE pixels where the
 // snow changed (listed apart).
@@ -51,6 +52,17 @@ struct TilePlan {
 constexpr uint32_t SKY_BLOCK_SIZE = 8;
 // The grid of such blocks over a picture of `pictureSize` pixels.
 glm::uvec2 skyBlockCount(glm::uvec2 pictureSize);
+
+// What changed since the last plan, for the tiles that keep what the
+// picture holds (besides what drawnOver() was told).
+struct SincePlan {
+    // For each block of the skyBlockCount grid, whether the sky's snow
+    // changed there; empty when not known (every clear sky tile is drawn
+    // whole).
+    std::vector<uint8_t> skyChanges;
+    // Whether every moving entry is as it was, and so is its shadow.
+    bool movingSame = false;
+};
 
 // How the output pass behind a lower render scale draws the window (the
 // window-size kept images' tiles): `kept` tiles, where every pixel shows its
@@ -95,15 +107,13 @@ public:
     // in the plan's order; `moving` marks the tiles something moving or its
     // shadow may show in (MovingTiles.h).  `glints`: for each tile, whether
     // the picture's stars hold a glint in it; empty when not known (every
-    // tile may).  `skyChanges`: for each block of the skyBlockCount grid,
-    // whether the sky's snow changed there since the last plan; empty when
-    // not known (every clear sky tile is drawn whole).  With them, the
-    // blocks of steady clear sky tiles to draw again go to `skyBlocks`
-    // (lower left pixels, the last column and row moved in as the tiles'
-    // are); a block that reaches into a tile of another program has its
-    // clear sky tiles drawn whole instead.
+    // tile may).  `since`: what changed since the last plan.  With the
+    // sky's changes, the blocks of steady clear sky tiles to draw again go
+    // to `skyBlocks` (lower left pixels, the last column and row moved in as
+    // the tiles' are); a block that reaches into a tile of another program
+    // has its clear sky tiles drawn whole instead.
     TilePlan plan(const std::vector<uint8_t>& moving, std::vector<uint32_t>& origins,
-                  const std::vector<uint8_t>& glints = {}, const std::vector<uint8_t>& skyChanges = {},
+                  const std::vector<uint8_t>& glints = {}, const SincePlan& since = {},
                   std::vector<uint32_t>* skyBlocks = nullptr);
     // Whether some tiles still wait to be filled.
     bool filling() const { return nextFill < states.size(); }
@@ -112,11 +122,7 @@ public:
     // are drawn again when next their colours are kept.
     void drawnOver(glm::uvec2 first, glm::uvec2 last);
     // The same for the whole picture (a new scene target, another sky).
-    void drawnOverAll()
-    {
-        std::fill(keptDrawn.begin(), keptDrawn.end(), uint8_t(0));
-        std::fill(skyDrawn.begin(), skyDrawn.end(), uint8_t(0));
-    }
+    void drawnOverAll() { std::fill(lastProgram.begin(), lastProgram.end(), DRAWN_OVER); }
 
     // The output pass's draw lists, in the plan's order; `moving` as for
     // plan().  `readsScene`: whether tiles that read the scene picture may
@@ -137,8 +143,9 @@ public:
     uint32_t planFill(std::vector<uint32_t>& origins);
 
     // The tiles this frame drew in full with nothing moving near, still
-    // unknown: whether their colours are now all kept.  Empty when none.
-    bool needsCheck() const { return !candidates.empty(); }
+    // unknown: whether their colours are now all kept; and those it filled
+    // with something moving near: whether they hold sky.  None: false.
+    bool needsCheck() const { return !candidates.empty() || !skyCandidates.empty(); }
     // The rows of pixels the check reads, [first, first + count).
     glm::uvec2 checkRows() const;
     // Takes the colour image's rows given by checkRows() (RGBA floats, the
@@ -178,11 +185,11 @@ private:
     glm::uvec2 tiles{0u, 0u};
     uint32_t sceneProgram = 0;
     std::vector<uint8_t> states;
-    // 1 for the tiles whose kept colours the picture holds from the last
-    // plan (drawn then, or unchanged), and nothing drew over since.
-    std::vector<uint8_t> keptDrawn;
-    // The same for the clear sky tiles' program's colours.
-    std::vector<uint8_t> skyDrawn;
+    // The program whose colours each tile of the picture holds from the last
+    // plan (drawn then, or left as they were), DRAWN_OVER where something
+    // else drew over them since.
+    static constexpr uint8_t DRAWN_OVER = 0xFF;
+    std::vector<uint8_t> lastProgram;
     // The tiles in the order they are filled; those before `nextFill` are,
     // `fillShare` more each frame.
     std::vector<uint32_t> fillOrder;
@@ -190,4 +197,10 @@ private:
     uint32_t fillShare = 1;
     bool fillHeld = false;
     std::vector<uint32_t> candidates;
+    // Tiles filled in this frame with something moving near, whose flags
+    // are read only for skyFree.
+    std::vector<uint32_t> skyCandidates;
+    // 1 for the tiles known to show no sky (their every static hit is a
+    // surface).
+    std::vector<uint8_t> skyFree;
 };

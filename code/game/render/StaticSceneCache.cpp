@@ -48,6 +48,21 @@ uint64_t staticSceneDigest(const Camera& camera, const SceneEntry* entries, uint
     return hashBytes(&staticEntries, sizeof staticEntries, digest);
 }
 
+uint64_t movingSceneDigest(const SceneEntry* entries, uint32_t entryCount, uint32_t frameCount)
+{
+    uint64_t digest = hashBytes(&entryCount, sizeof entryCount);
+    bool flames = false;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        const SceneEntry& entry = entries[i];
+        if (isStaticEntry(entry))
+            continue;
+        digest = hashBytes(&i, sizeof i, digest);
+        digest = hashBytes(&entry, sizeof entry, digest);
+        flames = flames || meshTypeOf(entry) == MeshType::FIREBALL;
+    }
+    return flames ? hashBytes(&frameCount, sizeof frameCount, digest) : digest;
+}
+
 uint64_t staticSceneKey(uint64_t sceneDigest, glm::uvec2 size) { return hashBytes(&size, sizeof size, sceneDigest); }
 
 bool createStaticSceneCache(glm::uvec2 size, StaticSceneCache& cache)

@@ -27,6 +27,10 @@ struct StaticSceneCache {
 // entry reorders the list but changes no static hit).  The same for every
 // kept image of a frame, so worked out once per frame.
 uint64_t staticSceneDigest(const Camera& camera, const SceneEntry* entries, uint32_t entryCount);
+// A digest of what the moving shapes' shadows depend on: the moving entries
+// in the order the scene holds them (which decides the rays' gathers), and
+// the frame, `frameCount`, while a fireball's flames move with it.
+uint64_t movingSceneDigest(const SceneEntry* entries, uint32_t entryCount, uint32_t frameCount);
 // The key of kept images at `size`: that digest and the size.
 uint64_t staticSceneKey(uint64_t sceneDigest, glm::uvec2 size);
 

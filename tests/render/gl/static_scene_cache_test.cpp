@@ -21,6 +21,7 @@
 #include "GpuRecords.h"
 #include "Graphics.h"
 #include "MeshTypes.h"
+#include "ScatteredObjects.h"
 #include "Scene.h"
 #include "SceneTarget.h"
 
@@ -107,12 +108,51 @@ TEST_F(StaticSceneCache, MovingObjectsOverKeptPixelsDrawAsFromScratch)
         expectSame(readScene(*graphics), kept);
         expectSame(kept, drawFromScratch());
     }
+
     // Removed objects leave their pixels to the static scene again.
     std::vector<ObjectId> gone;
     for (ObjectId id = 100; id < 100 + MAX_SCENE_ENTRIES; id += 3)
         gone.push_back(id);
     scene->removeObjects(gone);
     expectSame(draw(), drawFromScratch());
+}
+
+// While nothing moving moves (a menu, a pause), tiles of kept colours where
+// only moving shadows fall are left as they are; but the fireballs' flames
+// move with time even where their entries stay, and so do their shadows.
+TEST_F(StaticSceneCache, MovingShadowsAreDrawnAgainOnlyWhenTheyMayHaveChanged)
+{
+    buildStartupScene(*scene);
+    draw();
+    // A moving entry that moved: every lit tile is drawn.
+    moveEverythingThatMoves(0.0f);
+    draw();
+    const uint32_t litWhenMoving = graphics->scenePlan.lit;
+    ASSERT_GT(litWhenMoving, 0u);
+    for (uint32_t frames : {0u, 1u}) {
+        SCOPED_TRACE(frames);
+        graphics->frameCount += frames;
+        const golden::Rgb8 kept = draw();
+        // (but for those with some sky, whose stars twinkle)
+        EXPECT_LT(graphics->scenePlan.lit, litWhenMoving) << "the player's and the helper's shadows left as they were";
+        expectSame(kept, drawFromScratch());
+        draw();
+    }
+    // Fireballs low over the ground, their shadows on it.
+    ScatteredObjects fireballs(*scene, 7);
+    for (int i = 0; i < 4; ++i)
+        fireballs.add(ObjectType::FIREBALL, -8.0f, 8.0f, -6.0f, -4.5f);
+    fireballs.finish();
+    draw();
+    draw();
+    for (uint32_t frames : {1u, 7u, 1u}) {
+        SCOPED_TRACE(frames);
+        graphics->frameCount += frames;
+        const golden::Rgb8 kept = draw();
+        EXPECT_GT(graphics->scenePlan.lit, 0u);
+        expectSame(kept, drawFromScratch());
+        draw();
+    }
 }
 
 // Tiles of sky and kept colours work out only the sky, and it moves on
