@@ -97,6 +97,11 @@ public:
     glm::uvec2 levelSize(uint32_t level) const;
     // The bloom chain's first level at the current render size.
     uint32_t bloomEntryLevel() const;
+    // Whether that level is the bright part's own size (a render scale of a
+    // half or a quarter), and whether the chain's last pass then holds the
+    // whole bloom at the render size (no bloom target of its own).
+    bool bloomEntryIsBright() const;
+    bool bloomHeldByChain() const;
     // The window in whole pixels, at least 1 x 1.
     glm::uvec2 windowSize() const;
     // What the scene pass and the bloom chain render at: the window at
@@ -213,7 +218,8 @@ public:
     uint32_t brightFramebuffers[BLOOM_LEVELS] = {}, brightTextures[BLOOM_LEVELS] = {};
     uint32_t blurFramebuffers[BLOOM_LEVELS] = {}, blurTextures[BLOOM_LEVELS] = {};
     // The whole bloom at the render size, when that is smaller than the
-    // window (at the window's size the output pass draws it straight in).
+    // window (at the window's size the output pass draws it straight in) and
+    // the chain does not hold it (bloomHeldByChain).
     uint32_t bloomFramebuffer = 0, bloomTexture = 0;
     StaticSceneCache staticCache;
     StandInPicture standIn;

@@ -53,6 +53,10 @@ void bindTexture(GLuint unit, uint32_t texture)
 
 } // namespace
 
+bool Graphics::bloomEntryIsBright() const { return levelSize(bloomEntryLevel()) == levelSize(0); }
+
+bool Graphics::bloomHeldByChain() const { return bloomEntryIsBright() && bloomEntryLevel() + 1 < BLOOM_LEVELS; }
+
 bool Graphics::windowTiled() const
 {
     const glm::uvec2 window = windowSize();
@@ -153,7 +157,7 @@ void Graphics::renderPostProcessing()
     // the one before (one linear lookup: a 2 x 2 average when halving).  An
     // entry level of the bright part's own size (a render scale of a half or
     // a quarter) is the bright part as it is: it is read from there.
-    const bool entryIsBright = levelSize(entry) == levelSize(0);
+    const bool entryIsBright = bloomEntryIsBright();
     const auto reduced = [&](uint32_t k) { return brightTextures[k == entry && entryIsBright ? 0 : k]; };
     glUseProgram(downsampleProgram);
     for (uint32_t k = entry + (entryIsBright ? 1 : 0); k < BLOOM_LEVELS; ++k) {
@@ -172,7 +176,7 @@ void Graphics::renderPostProcessing()
     const glm::uvec2 render = renderSize();
     const glm::uvec2 window = windowSize();
     const glm::vec2 windowPixel = glm::vec2(render) / glm::vec2(window);
-    const bool bloomInChain = entryIsBright && entry + 1 < BLOOM_LEVELS;
+    const bool bloomInChain = bloomHeldByChain();
     for (uint32_t k = BLOOM_LEVELS; k-- > entry;) {
         const glm::uvec2 size = levelSize(k);
         const bool smaller = k + 1 < BLOOM_LEVELS;

@@ -100,7 +100,7 @@ bool Graphics::makeRenderTargets()
             return false;
         }
     }
-    if (sceneSize != windowSize() &&
+    if (sceneSize != windowSize() && !bloomHeldByChain() &&
         !createRenderTarget(sceneSize.x, sceneSize.y, GL_RGBA16F, bloomFramebuffer, bloomTexture)) {
         std::printf("Failed to make the bloom target\n");
         destroyRenderTargets();

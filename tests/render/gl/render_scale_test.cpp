@@ -90,8 +90,13 @@ struct RenderScale : ::testing::Test {
                 EXPECT_EQ(graphics->brightTextures[i], 0u) << "level " << i << " is finer than the render size";
             }
         }
-        // Below the window's size the bloom is summed at the render size.
-        EXPECT_EQ(graphics->bloomTexture != 0, size != window);
+        // Below the window's size the bloom is summed at the render size, in
+        // a target of its own unless the chain's first level is that size
+        // (its last pass then holds it).
+        const uint32_t entry = graphics->bloomEntryLevel();
+        const bool chainHolds =
+            gltest::textureSize(graphics->brightTextures[entry]) == size && entry + 1 < BLOOM_LEVELS;
+        EXPECT_EQ(graphics->bloomTexture != 0, size != window && !chainHolds);
     }
 };
 
