@@ -443,11 +443,12 @@ bool Graphics::drawSceneTiles(bool refilled)
     std::vector<uint32_t> origins;
     // Snowflakes drawn at the window's size are no moving shape to the scene
     // pass: tiles where only they show take the cheaper programs.  Sky tiles
-    // where the stars hold no glint leave the glints out.  Clear sky tiles
-    // change only where the snow picture did, when it was drawn this frame.
+    // where the stars hold no glint leave the glints out.
     static const std::vector<uint8_t> unknown;
     const bool glintsKnown = starField.whole() && starField.pictureSize == size;
-    // Lit tiles without sky change only where something moving did.
+    // Clear sky tiles change only where the snow picture did (when it was
+    // drawn this frame), lit tiles without sky only where something moving
+    // did.
     SincePlan since;
     if (sceneSnow.drewFrame(frameCount))
         sceneSnow.markChanges(SKY_BLOCK_SIZE, since.skyChanges);

@@ -91,33 +91,8 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
     std::vector<uint8_t> programs(count);
     for (uint32_t t = 0; t < count; ++t)
         programs[t] = static_cast<uint8_t>(program(t));
-    // Clear sky tiles the last plan drew too hold their sky but where the
-    // snow changed since: only blocks there are drawn, where they reach into
-    // clear sky tiles alone (in the others the clear sky would overwrite
-    // what another program drew).
-    const std::vector<uint8_t>& skyChanges = since.skyChanges;
-    std::vector<uint8_t> steadySky(count, 0);
-    const glm::uvec2 blocks = skyBlockCount(size);
-    if (skyBlocks && skyChanges.size() == size_t(blocks.x) * blocks.y) {
-        for (uint32_t t = 0; t < count; ++t)
-            steadySky[t] = programs[t] == CLEAR_SKY && lastProgram[t] == CLEAR_SKY;
-        for (uint32_t b = 0; b < skyChanges.size(); ++b) {
-            if (!skyChanges[b])
-                continue;
-            const glm::uvec2 first =
-                glm::min(glm::uvec2(b % blocks.x, b / blocks.x) * SKY_BLOCK_SIZE, size - SKY_BLOCK_SIZE);
-            const glm::uvec2 last = first + (SKY_BLOCK_SIZE - 1u);
-            bool steady = false, clearSkyAlone = true;
-            forTilesOver(first, last, [&](uint32_t t) {
-                steady = steady || steadySky[t];
-                clearSkyAlone = clearSkyAlone && programs[t] == CLEAR_SKY;
-            });
-            if (steady && clearSkyAlone)
-                skyBlocks->push_back(first.x | first.y << 16);
-            else if (steady)
-                forTilesOver(first, last, [&](uint32_t t) { steadySky[t] = 0; });
-        }
-    }
+    const std::vector<uint8_t> steadySky =
+        skyBlocks ? planSkyBlocks(programs, CLEAR_SKY, since.skyChanges, *skyBlocks) : std::vector<uint8_t>(count, 0);
     // The picture still holds the kept colours the last plan drew, and the
     // colours of lit tiles without sky while nothing moving changed (the
     // static hits' light and the moving shadows are as they were).
@@ -150,6 +125,39 @@ TilePlan KeptTiles::plan(const std::vector<uint8_t>& moving, std::vector<uint32_
             skyCandidates.push_back(t);
     }
     return plan;
+}
+
+// Clear sky tiles the last plan drew too hold their sky but where the snow
+// changed since: only blocks there are drawn, where they reach into clear
+// sky tiles alone (in the others the clear sky would overwrite what another
+// program drew); the tiles that a block reaches out of are drawn whole.
+std::vector<uint8_t> KeptTiles::planSkyBlocks(const std::vector<uint8_t>& programs, uint8_t clearSky,
+                                              const std::vector<uint8_t>& skyChanges,
+                                              std::vector<uint32_t>& skyBlocks) const
+{
+    std::vector<uint8_t> steady(programs.size(), 0);
+    const glm::uvec2 blocks = skyBlockCount(size);
+    if (skyChanges.size() != size_t(blocks.x) * blocks.y)
+        return steady; // not known: every clear sky tile is drawn whole
+    for (size_t t = 0; t < programs.size(); ++t)
+        steady[t] = programs[t] == clearSky && lastProgram[t] == clearSky;
+    for (uint32_t b = 0; b < skyChanges.size(); ++b) {
+        if (!skyChanges[b])
+            continue;
+        const glm::uvec2 first =
+            glm::min(glm::uvec2(b % blocks.x, b / blocks.x) * SKY_BLOCK_SIZE, size - SKY_BLOCK_SIZE);
+        const glm::uvec2 last = first + (SKY_BLOCK_SIZE - 1u);
+        bool reachesSteady = false, clearSkyAlone = true;
+        forTilesOver(first, last, [&](uint32_t t) {
+            reachesSteady = reachesSteady || steady[t];
+            clearSkyAlone = clearSkyAlone && programs[t] == clearSky;
+        });
+        if (reachesSteady && clearSkyAlone)
+            skyBlocks.push_back(first.x | first.y << 16);
+        else if (reachesSteady)
+            forTilesOver(first, last, [&](uint32_t t) { steady[t] = 0; });
+    }
+    return steady;
 }
 
 void KeptTiles::drawnOver(glm::uvec2 first, glm::uvec2 last)
@@ -277,28 +285,29 @@ void KeptTiles::check(const std::vector<float>& rgbaRows)
     const uint32_t firstRow = checkRows().x;
     // The kept flags of tile t: whether every colour is known, some pixel or
     // every pixel is sky.
-    const auto flags = [&](uint32_t t, bool& known, bool& sky, bool& allSky) {
+    struct Flags {
+        bool known = true, sky = false, allSky = true;
+    };
+    const auto flags = [&](uint32_t t) {
         const glm::uvec2 o = origin(t);
-        known = true, sky = false, allSky = true;
+        Flags f;
         for (uint32_t y = 0; y < SCREEN_TILE_SIZE; ++y) {
             const float* row = rgbaRows.data() + (size_t(o.y + y - firstRow) * size.x + o.x) * 4;
             for (uint32_t x = 0; x < SCREEN_TILE_SIZE; ++x) {
-                known = known && row[x * 4 + 3] != 0.0f;
-                sky = sky || row[x * 4 + 3] < 0.0f;
-                allSky = allSky && row[x * 4 + 3] < 0.0f;
+                f.known = f.known && row[x * 4 + 3] != 0.0f;
+                f.sky = f.sky || row[x * 4 + 3] < 0.0f;
+                f.allSky = f.allSky && row[x * 4 + 3] < 0.0f;
             }
         }
+        return f;
     };
-    bool known, sky, allSky;
     for (uint32_t t : candidates) {
-        flags(t, known, sky, allSky);
-        states[t] = !known ? NEVER : allSky ? SKY_ONLY : sky ? SKY : KEPT;
-        skyFree[t] = !sky;
+        const Flags f = flags(t);
+        states[t] = !f.known ? NEVER : f.allSky ? SKY_ONLY : f.sky ? SKY : KEPT;
+        skyFree[t] = !f.sky;
     }
-    for (uint32_t t : skyCandidates) {
-        flags(t, known, sky, allSky);
-        skyFree[t] = !sky;
-    }
+    for (uint32_t t : skyCandidates)
+        skyFree[t] = !flags(t).sky;
     candidates.clear();
     skyCandidates.clear();
 }

@@ -33,12 +33,13 @@
 // then `standIn` waiting for their turn.
 // `unchanged` tiles are in no list: kept-colour tiles that the kept tiles'
 // program drew in the last frame too, and that nothing drew over since, so
-// the scene target holds just what it would draw again; and lit tiles of
-// kept colours alone likewise, while every moving entry is as it was (their
-// shadows too: a paused game, a menu).  Nor are `steadySky` tiles: clear sky tiles that the clear sky tiles' program drew
-// in the last frame too, where only the falling snow changes the sky; it
-// draws just the `skyBlocks` blocks of SKY_BLOCK_SIZE pixels where the
-// snow changed (listed apart).
+// the scene target holds just what it would draw again; and lit tiles that
+// show no sky likewise, while every moving entry is as it was (their
+// shadows too: a paused game, a menu).  Nor are `steadySky` tiles: clear
+// sky tiles that the clear sky tiles' program drew in the last frame too,
+// where only the falling snow changes the sky; it draws just the
+// `skyBlocks` blocks of SKY_BLOCK_SIZE pixels where the snow changed
+// (listed apart).
 struct TilePlan {
     uint32_t kept = 0, clearSky = 0, sky = 0, lit = 0, full = 0, standIn = 0;
     uint32_t filled = 0;
@@ -174,6 +175,11 @@ private:
     // `first` to `last` (both included).
     template <typename Visit>
     void forTilesOver(glm::uvec2 first, glm::uvec2 last, Visit visit) const;
+    // Of the tiles whose program this plan, `programs`, is the clear sky's:
+    // those that hold the last plan's sky (1 in the result) but in the
+    // blocks `skyChanges` marks, which go to `skyBlocks`.
+    std::vector<uint8_t> planSkyBlocks(const std::vector<uint8_t>& programs, uint8_t clearSky,
+                                       const std::vector<uint8_t>& skyChanges, std::vector<uint32_t>& skyBlocks) const;
     // Marks this frame's share of fillOrder as filling and lists them;
     // tiles filling since the last frame become unknown.
     uint32_t startFill(std::vector<uint32_t>* origins);
